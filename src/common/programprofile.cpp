@@ -1,0 +1,54 @@
+#include "common/programprofile.h"
+
+namespace rx {
+
+ProgramProfile ProgramProfile::rx40m()
+{
+    ProgramProfile p;
+    p.id = QStringLiteral("rx40m");
+    p.displayName = QStringLiteral("RX-40M");
+    p.boardByteOrder = ByteOrder::LittleEndian;
+    p.ramImageSize = 259;
+    p.currentLoopCommand = QStringLiteral("AVS_MA1");
+    p.pauseAfterSend = true;
+    p.emptyReadEndsExchange = false;
+    p.reselectOutputAtStartup = false;
+    p.hasRx40Procedures = true;
+    p.boardTestReadYields = true;
+    p.boardTestReadCount = 0;
+    p.hasWriteBit0Button = true;
+    p.boardButtonCaption = QStringLiteral("RX-40M");
+    return p;
+}
+
+ProgramProfile ProgramProfile::rx9kw()
+{
+    ProgramProfile p;
+    p.id = QStringLiteral("rx9kw");
+    p.displayName = QStringLiteral("RX-9KW");
+    p.boardByteOrder = ByteOrder::BigEndian;
+    p.ramImageSize = 256;
+    p.currentLoopCommand = QStringLiteral("AVS_MA0");
+    p.pauseAfterSend = false;
+    p.emptyReadEndsExchange = true;
+    p.reselectOutputAtStartup = true;
+    p.hasRx40Procedures = false;
+    p.boardTestReadYields = false;
+    p.boardTestReadCount = 200;
+    p.hasWriteBit0Button = false;
+    p.boardButtonCaption = QStringLiteral("RX-9KL");
+    return p;
+}
+
+const ProgramProfile *ProgramProfile::byId(const QString &id)
+{
+    static const ProgramProfile a = rx40m();
+    static const ProgramProfile b = rx9kw();
+    if (id == a.id)
+        return &a;
+    if (id == b.id)
+        return &b;
+    return nullptr;
+}
+
+} // namespace rx

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace rx {
+
+enum class ByteOrder { LittleEndian, BigEndian };
+
+// Everything that differs between the two programs built from this core.
+// Each program's main() hands its profile to the core; nothing else branches
+// on which program is running.
+struct ProgramProfile {
+    QString id;              // "rx40m" or "rx9kw"
+    QString displayName;     // "RX-40M" or "RX-9KW"
+    ByteOrder boardByteOrder;
+    int ramImageSize;        // register image positions
+    QString currentLoopCommand;
+    bool pauseAfterSend;     // 20 ms pause between sending and listening
+    bool emptyReadEndsExchange;
+    bool reselectOutputAtStartup;
+    bool hasRx40Procedures;  // the four-byte board commands and the typed 4x read
+    bool boardTestReadYields; // the board test panel lets events run between reads
+    int boardTestReadCount;
+    bool hasWriteBit0Button; // Command11 on the board test panel
+    QString boardButtonCaption;
+
+    static ProgramProfile rx40m();
+    static ProgramProfile rx9kw();
+    // "rx40m" or "rx9kw"; anything else gives nullptr.
+    static const ProgramProfile *byId(const QString &id);
+};
+
+} // namespace rx
