@@ -1,0 +1,36 @@
+#include "sim/simfaults.h"
+
+#include <QStringList>
+
+namespace rx::sim {
+
+bool AdapterFaults::take(int &counter)
+{
+    if (counter == Always)
+        return true;
+    if (counter > 0) {
+        --counter;
+        return true;
+    }
+    return false;
+}
+
+QString AdapterFaults::describe() const
+{
+    QStringList on;
+    auto add = [&](const char *name, int count, const QString &extra = {}) {
+        if (count != 0)
+            on << QStringLiteral("%1%2(%3)").arg(QLatin1String(name), extra,
+                                                  count == Always ? QStringLiteral("always") : QString::number(count));
+    };
+    add("noreply", noReply);
+    add("late", late, QStringLiteral(" %1ms").arg(lateMs));
+    add("badcheck", wrongCheck);
+    add("lowercase", lowerCaseCheck);
+    add("nobrace", missingBrace);
+    add("split", split, QStringLiteral(" %1x%2ms").arg(splitPieces).arg(splitGapMs));
+    add("trailing", trailingBytes);
+    return on.isEmpty() ? QStringLiteral("none") : on.join(QLatin1Char(' '));
+}
+
+} // namespace rx::sim
