@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace rx::records {
+
+// The record database's settings, kept in an ini file in the program folder:
+//   [records]
+//   key=...              database key; the built-in default applies when unset
+//   databaseCreated=true written once the database has been created
+// The marker tells a first start (no database yet) from a database that
+// disappeared later, which must stop the program rather than be recreated
+// empty.
+class RecordStoreSettings {
+public:
+    static constexpr char kFileName[] = "rx500.ini";
+
+    explicit RecordStoreSettings(QString programFolder);
+
+    const QString &programFolder() const { return folder_; }
+    QString filePath() const;
+
+    // The key to open the database with. Never log or show it.
+    QByteArray databaseKey() const;
+
+    bool databaseCreated() const;
+    // False when the settings file could not be written.
+    bool markDatabaseCreated();
+
+private:
+    QString folder_;
+};
+
+} // namespace rx::records
