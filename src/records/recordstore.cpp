@@ -131,7 +131,11 @@ RecordStore::OpenResult RecordStore::open(RecordStoreSettings &settings)
     const QString path = databasePath(settings.programFolder());
     QByteArray key = settings.databaseKey();
     OpenResult result;
-    if (QFileInfo::exists(path)) {
+    if (key.isEmpty()) {
+        // Without a key SQLCipher would read and write the file unencrypted.
+        noteError(QStringLiteral("the database key setting is not usable"));
+        result = OpenResult::Unreadable;
+    } else if (QFileInfo::exists(path)) {
         result = openExisting(path, key);
         // A database that predates the marker (or whose settings were lost)
         // is the program's from now on.

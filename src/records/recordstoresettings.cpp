@@ -29,8 +29,13 @@ QString RecordStoreSettings::filePath() const
 QByteArray RecordStoreSettings::databaseKey() const
 {
     const QSettings settings(filePath(), QSettings::IniFormat);
+    const QVariant value = settings.value(QLatin1String(kKeySetting));
+    // An unquoted key with commas reads back as a list; rather than guess
+    // which text was meant, such a key is unusable and opening fails.
+    if (value.typeId() == QMetaType::QStringList)
+        return {};
     // An empty key would leave the database unencrypted, so it counts as unset.
-    const QString key = settings.value(QLatin1String(kKeySetting)).toString();
+    const QString key = value.toString();
     return key.isEmpty() ? QByteArray(kDefaultDatabaseKey) : key.toUtf8();
 }
 

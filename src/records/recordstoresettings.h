@@ -21,7 +21,9 @@ public:
     const QString &programFolder() const { return folder_; }
     QString filePath() const;
 
-    // The key to open the database with. Never log or show it.
+    // The key to open the database with, or an empty array when the setting
+    // cannot be used (a key containing commas must be quoted in the file).
+    // Never log or show it.
     QByteArray databaseKey() const;
 
     bool databaseCreated() const;

@@ -368,6 +368,17 @@ TEST_F(RecordStoreTest, KeyComesFromTheSettingsAndAWrongKeyFailsWithoutHarm)
     EXPECT_EQ(store_.load(QStringLiteral("A")).record, distinctRecord(QStringLiteral("A")));
 }
 
+TEST_F(RecordStoreTest, KeySettingThatReadsAsAListIsRefusedRatherThanGuessed)
+{
+    writeFile(RecordStoreSettings(folder()).filePath(), "[records]\nkey=abc,def\n");
+    EXPECT_EQ(reopen(), RecordStore::OpenResult::Unreadable);
+    EXPECT_FALSE(QFile::exists(databasePath()));
+
+    writeFile(RecordStoreSettings(folder()).filePath(), "[records]\nkey=\"abc,def\"\n");
+    EXPECT_EQ(key(), QByteArray("abc,def"));
+    EXPECT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
+}
+
 TEST_F(RecordStoreTest, FileThatIsNotARecordDatabaseIsUnreadableAndLeftAlone)
 {
     const struct {
