@@ -1,0 +1,213 @@
+// RX-40M firmware as the RX-40M window drives it: the four-byte activation,
+// product type, live items in both acquisition modes, the window's DAC
+// calibration and the normal output from the stored data.
+
+#include "boardbench.h"
+
+#include "sim/simrx40m.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace rx::sim::test {
+namespace {
+
+class Rx40mTest : public ::testing::Test {
+protected:
+    BoardBench<SimRx40m> bench;
+
+    QString send(const QString &c) { return bench.send(c); }
+    void connect()
+    {
+        ASSERT_EQ(send(QStringLiteral("AVS_MA1")), "OK");
+        ASSERT_EQ(send(rx40Activation), "OK");
+    }
+    int readS16(int address)
+    {
+        const QStringList b = send(readWire(address, 2)).split(' ');
+        const int raw = b.value(1).toInt() * 256 + b.value(0).toInt();
+        return raw > 32767 ? raw - 65536 : raw;
+    }
+    float readFloat(int address)
+    {
+        const QStringList b = send(readWire(address, 4)).split(' ');
+        std::vector<int> bytes;
+        for (const QString &t : b)
+            bytes.push_back(t.toInt());
+        const std::uint32_t bits = std::uint32_t(bytes.at(3)) << 24 | bytes.at(2) << 16 | bytes.at(1) << 8 | bytes.at(0);
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    void writeFloat(int address, float v) { ASSERT_EQ(send(writeWire(address, floatBytesLittle(v))), "OK"); }
+    void writeU16(int address, int v) { ASSERT_EQ(send(writeWire(address, u16Little(v & 0xFFFF))), "OK"); }
+    void polynomial(float a0, float a1, float a2 = 0, float a3 = 0)
+    {
+        writeFloat(22, a0);
+        writeFloat(26, a1);
+        writeFloat(30, a2);
+        writeFloat(34, a3);
+    }
+    double ammeter() { return send(QStringLiteral("A_ADP")).toDouble(); }
+};
+
+TEST_F(Rx40mTest, WakesOnlyOnItsFourByteCommandAndReportsItsType)
+{
+    ASSERT_EQ(send(QStringLiteral("AVS_MA1")), "OK");
+    EXPECT_EQ(send(rx9kActivation), "Err") << "the one-byte 170 is not this board's activation";
+    EXPECT_EQ(send(writeWire(0xFF, {0xAA, 0xBB, 0x11, 0x02})), "Err");
+    EXPECT_EQ(send(QStringLiteral("SEND_ACT!")), "Err") << "nor the chip's";
+    EXPECT_EQ(send(readWire(0, 1)), "Err");
+    ASSERT_EQ(send(rx40Activation), "OK");
+    EXPECT_EQ(send(readWire(0, 1)), QString::number(SimRx40m::productType));
+}
+
+TEST_F(Rx40mTest, RawAdcItemIsTheSignedPressureSignal)
+{
+    connect();
+    // Gain 64 and 2.4 V at the factory: counts = mV / 1000 * 64 / 2.4 * 32768.
+    struct Case {
+        double millivolts;
+        int counts;
+    };
+    for (const Case c : {Case{10.0, 8738}, Case{-10.0, -8738}, Case{0.0, 0}, Case{37.5, 32767}, Case{-50.0, -32768}}) {
+        bench.board.setSignalSource([&c](qint64) { return c.millivolts; });
+        EXPECT_EQ(readS16(77), c.counts) << c.millivolts;
+    }
+    // Another gain and reference take effect as soon as written.
+    ASSERT_EQ(send(writeWire(1, {3, 2})), "OK"); // 3.3 V, gain 4
+    bench.board.setSignalSource([](qint64) { return 33.0; });
+    EXPECT_EQ(readS16(77), std::lround(33.0 / 1000 * 4 / 3.3 * 32768));
+}
+
+TEST_F(Rx40mTest, SensorFollowsTheBenchPressureAndNoiseStaysSmall)
+{
+    connect();
+    bench.board.setNoiseCounts(2.0);
+    bench.board.setPressure(0.0);
+    const int zero = readS16(77);
+    bench.board.setPressure(1.0);
+    const int full = readS16(77);
+    EXPECT_GT(full - zero, 10000) << "tens of mV of span at gain 64";
+    const long exact = std::lround(bench.board.rawPressure(bench.now));
+    EXPECT_NEAR(full, exact, 2);
+    int spread = 0;
+    for (int k = 0; k < 20; ++k) {
+        const int reading = readS16(77);
+        EXPECT_NEAR(reading, exact, 2);
+        spread = std::max<int>(spread, std::abs(reading - exact));
+    }
+    EXPECT_GT(spread, 0) << "live readings carry converter noise";
+}
+
+TEST_F(Rx40mTest, BridgeModeReportsTheCommonModeVoltageThatTheWindowChecks)
+{
+    connect();
+    bench.board.setPressure(0.5);
+    const int pressure = readS16(77);
+    ASSERT_EQ(send(writeWire(0xFF, {0x12, 0x34, 0x56, 0x78})), "OK");
+    EXPECT_EQ(bench.board.acquisition(), SimRx40m::Acquisition::BridgeVoltage);
+
+    // The window's check: V = adc / 32768 * Vref + I / 4095 * Vref, normal within Vref/2 +- 0.2.
+    auto windowVolts = [&](int sourceSetting) {
+        return readS16(77) / 32768.0 * 2.4 + sourceSetting / 4095.0 * 2.4;
+    };
+    const double atFactorySource = windowVolts(750);
+    EXPECT_GT(atFactorySource, 1.0);
+    EXPECT_LT(atFactorySource, 1.4);
+    ASSERT_EQ(send(writeWire(4, {0})), "OK"); // 50
+    EXPECT_LT(windowVolts(50), 1.0) << "too little source current shows as too small";
+    ASSERT_EQ(send(writeWire(4, {21})), "OK"); // 1100
+    EXPECT_GT(windowVolts(1100), 1.4);
+
+    ASSERT_EQ(send(writeWire(0xFF, {0x78, 0x56, 0x34, 0x12})), "OK");
+    EXPECT_EQ(readS16(77), pressure);
+    // Re-activation returns to pressure mode, which is why the window selects bridge mode again.
+    send(writeWire(0xFF, {0x12, 0x34, 0x56, 0x78}));
+    send(rx40Activation);
+    EXPECT_EQ(bench.board.acquisition(), SimRx40m::Acquisition::Pressure);
+}
+
+TEST_F(Rx40mTest, OutputValueItemAppliesPolynomialGainOffsetZeroClearAndCutOff)
+{
+    connect();
+    bench.board.setSignalSource([](qint64) { return 10.0; }); // 8738 counts
+    const double x = 8738;
+    polynomial(100.0f, 0.5f, 0.001f, -1e-8f);
+    const double poly = 100.0 + double(0.5f) * x + double(0.001f) * x * x + double(-1e-8f) * x * x * x;
+    EXPECT_NEAR(readFloat(90), poly, 0.01);
+
+    writeU16(60, 15000); // gain 1.5
+    writeU16(62, 7);     // offset
+    writeU16(48, -12);   // zero clear
+    EXPECT_NEAR(readFloat(90), 1.5 * poly + 7 - 12, 0.02);
+
+    // Cut-off: values within it of the 4 mA display value show as that value.
+    polynomial(4008.0f, 0.0f);
+    writeU16(60, 10000);
+    writeU16(62, 0);
+    writeU16(48, 0);
+    writeU16(44, 4000);
+    writeU16(38, 10);
+    EXPECT_EQ(readFloat(90), 4000.0f);
+    polynomial(4011.0f, 0.0f);
+    EXPECT_EQ(readFloat(90), 4011.0f);
+}
+
+TEST_F(Rx40mTest, WindowDacCalibrationMakesTheNormalOutputHitFourAndTwentyMilliamps)
+{
+    connect();
+    bench.board.setStageErrors(0.004, 0.0025);
+    // The window: command 85, codes 4000 and 16200 little-endian, ammeter after each.
+    ASSERT_EQ(send(command(85)), "OK");
+    ASSERT_EQ(send(writeWire(240, u16Little(4000))), "OK");
+    const double i1 = ammeter();
+    ASSERT_EQ(send(writeWire(240, u16Little(16200))), "OK");
+    const double i2 = ammeter();
+    const double slope = (i2 - i1) / 12200;
+    const double offset = i1 - 4000 * slope;
+    const int low = int(std::lround((4 - offset) / slope));
+    const int high = int(std::lround((20 - offset) / slope));
+    EXPECT_GT(std::abs(low - 10923), 20) << "the stage error must be worth calibrating";
+    ASSERT_EQ(send(rx40Activation), "OK");
+    writeU16(40, low);
+    writeU16(42, high);
+    ASSERT_EQ(send(command(51)), "OK");
+
+    // After a power cycle the board drives the output from its data: display
+    // 0 at 4 mA, 10000 at 20 mA (factory 44 and 46).
+    send(QStringLiteral("POWER_OFF!"));
+    connect();
+    struct Case {
+        float display;
+        double milliamps;
+    };
+    for (const Case c : {Case{0, 4.0}, Case{5000, 12.0}, Case{10000, 20.0}}) {
+        polynomial(c.display, 0.0f);
+        EXPECT_NEAR(bench.adapter.trueOutput(bench.now), c.milliamps, 0.002) << c.display;
+    }
+    // Swapped 44 and 46 (output inversion) turn the output round.
+    writeU16(44, 10000);
+    writeU16(46, 0);
+    polynomial(10000.0f, 0.0f);
+    EXPECT_NEAR(bench.adapter.trueOutput(bench.now), 4.0, 0.002);
+}
+
+TEST_F(Rx40mTest, ZeroClearFromTheAmmeterTakesTheOutputBackToFourMilliamps)
+{
+    // The window's zero clear: item 48 = item 51 - I * 1000 with display units of uA.
+    bench.board.setStageErrors(0.0, 0.0);
+    connect();
+    writeU16(44, 4000);
+    writeU16(46, 20000);
+    writeU16(51, 4000);
+    polynomial(4012.0f, 0.0f);
+    const double before = ammeter();
+    EXPECT_NEAR(before, 4.012, 0.002);
+    writeU16(48, int(std::lround(4000 - before * 1000)));
+    EXPECT_NEAR(bench.adapter.trueOutput(bench.now), 4.0, 0.002);
+}
+
+} // namespace
+} // namespace rx::sim::test
