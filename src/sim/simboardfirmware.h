@@ -111,6 +111,7 @@ protected:
     virtual void refreshLiveItems(int address, int count, qint64 nowMs) = 0;
     // The DAC code the firmware drives when not in DAC output mode.
     virtual double normalOutputCode(qint64 nowMs) = 0;
+    // Power-up and power-down forget what only lives in the firmware's RAM.
     virtual void resetVolatileState() {}
 
     // Items in the board's byte order. A board's constructor writes its
@@ -124,9 +125,9 @@ protected:
         return address < item + size && item < address + count;
     }
 
-    // Bridge output now, without and with converter noise (noise in counts of
-    // a converter whose count is countsPerMillivolt).
+    // The sensor's bridge output now, in mV.
     double signalMillivolts(qint64 nowMs) const;
+    // One draw of converter noise in counts, within +-noiseCounts().
     double noise();
 
 private:

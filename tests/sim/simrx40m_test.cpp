@@ -99,6 +99,8 @@ TEST_F(Rx40mTest, SensorFollowsTheBenchPressureAndNoiseStaysSmall)
         spread = std::max<int>(spread, std::abs(reading - exact));
     }
     EXPECT_GT(spread, 0) << "live readings carry converter noise";
+    bench.board.setTemperature(70);
+    EXPECT_GT(std::abs(readS16(77) - exact), 20) << "the sensor drifts with temperature";
 }
 
 TEST_F(Rx40mTest, BridgeModeReportsTheCommonModeVoltageThatTheWindowChecks)
