@@ -23,7 +23,8 @@ CompensationSettings compensationSettings(const ChipRegisters &r)
     s.offset = signed16At(r, Offset) / two15;
     s.ct1 = signed16At(r, Ct1) / two22;
     s.ct2 = signed16At(r, Ct2) / two29;
-    s.gain = signed16At(r, Gain) / two15;
+    // Gain is read unsigned: the program writes 0 to 2 at this scale.
+    s.gain = ((r[Gain] << 8) | r[Gain + 1]) / two15;
     s.stc1 = signed16At(r, Stc1) / two22;
     s.stc2 = signed16At(r, Stc2) / two29;
     s.ks = signed16At(r, Ks) / two15;

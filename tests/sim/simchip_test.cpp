@@ -282,8 +282,19 @@ INSTANTIATE_TEST_SUITE_P(Settings, PressureConversion, ::testing::Values(
     ConversionCase{14, 256, false, false, 1.0, true},
     ConversionCase{14, 256, false, true, 1.0, true}));
 
-TEST_F(ChipBench, StoredPressureIsCompensatedUnlessRawIsSelected)
+struct StoredCase {
+    const char *name;
+    int gainWord;     // 0xAF–0xB0
+    int outputOffset; // 0xCE
+    double factor;    // y * 2^23 = factor * raw + shift
+    double shift;
+};
+
+class StoredPressure : public ChipBench, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredPressure, IsCompensatedUnlessRawIsSelected)
 {
+    const StoredCase &c = GetParam();
     bench.sensor().setNoiseCounts(0);
     bench.sensor().setPressure(0.7);
     powerAndActivate();
@@ -293,21 +304,24 @@ TEST_F(ChipBench, StoredPressureIsCompensatedUnlessRawIsSelected)
     write(0xC9, {0, 0, 0});            // OFF = 0
     write(0xCC, {0, 0});               // S = 0
     write(0xA9, {0, 0, 0, 0});         // offset, CT1
-    write(0xAD, {0, 0, 0x40, 0});      // CT2, gain 0.5
+    write(0xAD, {0, 0, c.gainWord >> 8, c.gainWord & 0xFF}); // CT2, gain
     write(0xB1, {0, 0, 0, 0});         // STC1, STC2
     write(0xB5, {0, 0, 0, 0});         // KS, K3
-    write(0xCE, {0});                  // OS = 0
+    write(0xCE, {c.outputOffset});
     write(0xA5, {0x01});
     write(0x30, {3});
     wait(20);
     const int raw = read24(0x06);
     write(0xA5, {0x00});
     wait(20);
-    EXPECT_NEAR(read24(0x06), raw / 2.0, 1.0) << "y = 0.5 X, stored as y * 2^23";
-    write(0xCE, {64});
-    wait(20);
-    EXPECT_NEAR(read24(0x06), raw / 2.0 + 4194304.0, 1.0) << "OS = 0.5 adds half of 2^23";
+    EXPECT_NEAR(read24(0x06), c.factor * raw + c.shift, 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Coefficients, StoredPressure, ::testing::Values(
+    StoredCase{"halfGain", 0x4000, 0, 0.5, 0.0},
+    StoredCase{"outputOffsetHalf", 0x4000, 64, 0.5, 4194304.0},
+    StoredCase{"gainAboveOneReadsUnsigned", 0xC000, 0, 1.5, 0.0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChipBench, TemperatureResultIsCelsiusTimes65536)
 {
@@ -482,22 +496,40 @@ INSTANTIATE_TEST_SUITE_P(Modes, DacCorrection, ::testing::Values(
     StageCase{"AVS_VO2", Kind::Voltage, 5.03},
     StageCase{"AVS_VO3", Kind::Voltage, 11.0}));
 
-TEST_F(ChipBench, ClampsLimitTheCompensatedOutput)
+struct ScalingCase {
+    const char *name;
+    int outputOffset;  // 0xCE: y = OS with gain 0
+    int scaleGain;     // 0xBC–0xBE
+    int scaleOffset;   // 0xB9–0xBB
+    int clampHigh, clampLow;
+    double milliamps;
+};
+
+class RangeScaling : public ChipBench, public ::testing::WithParamInterface<ScalingCase> {};
+
+TEST_P(RangeScaling, ScalesThenClampsTheOutput)
 {
+    const ScalingCase &c = GetParam();
     chip().outputStage().setErrors(Kind::Current, {});
     powerAndActivate();
     write(0xAF, {0, 0});
-    write(0xCE, {0});
     write(0xC5, {0, 0, 0, 0});
-    write(0xBC, {1, 0, 0});
-    write(0xA7, {32, 75});                 // 22.500 and 3.516 mA
-    for (auto [z, expected] : {std::pair{0.99, 22.5}, std::pair{0.01, 3.516}, std::pair{0.5, 12.0}}) {
-        const int code = int(std::lround(-z * 8388608.0)) & 0xFFFFFF;
-        write(0xB9, {code >> 16, (code >> 8) & 0xFF, code & 0xFF});
-        wait(200);
-        EXPECT_NEAR(chip().output(now()), expected, 0.001) << z;
-    }
+    write(0xCE, {c.outputOffset});
+    write(0xB9, {(c.scaleOffset >> 16) & 0xFF, (c.scaleOffset >> 8) & 0xFF, c.scaleOffset & 0xFF});
+    write(0xBC, {c.scaleGain >> 16, (c.scaleGain >> 8) & 0xFF, c.scaleGain & 0xFF});
+    write(0xA7, {c.clampHigh, c.clampLow});
+    wait(200);
+    EXPECT_NEAR(chip().output(now()), c.milliamps, 0.001);
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, RangeScaling, ::testing::Values(
+    ScalingCase{"unity", 64, 0x010000, 0, 0, 0, 12.0},
+    ScalingCase{"offsetBeforeGain", 64, 0x020000, 0x200000, 0, 0, 12.0},          // 2 * (0.5 - 0.25)
+    ScalingCase{"negativeOffset", 32, 0x018000, 0xF33333, 0, 0, 12.6},            // 1.5 * (0.25 + 0.1)
+    ScalingCase{"highClamp", 127, 0x010000, 0, 32, 75, 22.5},
+    ScalingCase{"lowClamp", 0, 0x010000, 0, 32, 75, 3.516},
+    ScalingCase{"offsetCode800000IsPlusOne", 64, 0x010000, 0x800000, 32, 75, 3.516}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChipBench, FreshBoardIsRoughlyFourToTwentyButOffByPercent)
 {
