@@ -64,6 +64,12 @@ Computed<AlgorithmTestResult> computeAlgorithmTest(std::span<const double, 3> X,
     return Result::success(r);
 }
 
+Computed<AlgorithmTestResult> computeAlgorithmTest(const CalibratePInput &input)
+{
+    return computeAlgorithmTest(std::span<const double, 3>(input.X.data(), 3),
+                                std::span<const double, 3>(input.Y.data(), 3));
+}
+
 std::vector<RegisterBlock> algorithmTestRegisterBlocks(const AlgorithmTestResult &result)
 {
     CompensationCoefficients c;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coefficients/coefficientcalculator.h"
 #include "coefficients/coefficientfault.h"
 #include "coefficients/tailencoding.h"
 
@@ -31,6 +32,10 @@ struct AlgorithmTestResult {
 // takes u = −c.
 Computed<AlgorithmTestResult> computeAlgorithmTest(std::span<const double, 3> X,
                                                    std::span<const double, 3> Y);
+
+// The same on the first three entries of the arrays of compute-and-write
+// (built with full scale 24 in every output mode).
+Computed<AlgorithmTestResult> computeAlgorithmTest(const CalibratePInput &input);
 
 // Registers in write order: 0xA9 offset, 0xAB and 0xAD zero, 0xAF gain,
 // 0xB1 and 0xB3 zero, 0xB5 KS, 0xB7 zero, 0xCE the output offset byte.

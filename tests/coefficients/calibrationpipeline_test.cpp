@@ -4,6 +4,7 @@
 
 #include "calibrationfixture.h"
 
+#include "coefficients/algorithmtest.h"
 #include "coefficients/rangescaling.h"
 #include "coefficients/vexa001library.h"
 
@@ -90,6 +91,48 @@ INSTANTIATE_TEST_SUITE_P(
         PipelineCase{"ThreeTemperatures", 3, 2, {-800000, 3000000, 0, 0, -0.0012, 700}},
         PipelineCase{"TwoTemperaturesCurved", 2, 3, {100000, 2500000, -120000, 0, -0.001, 500}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The library-free route on a three-point board: its curve meets the targets
+// at the two outer points always, and at the middle one when the sensor is
+// straight.
+TEST(AlgorithmTestPipeline, WrittenChipMeetsTheOuterTargets)
+{
+    for (const Sensor sensor : {Sensor{-1800000, 3400000, 0, 0, 0, 0},
+                                Sensor{-1500000, 3300000, -250000, 0, 0, 0}}) {
+        const bool straight = sensor.a2 == 0;
+        SCOPED_TRACE(straight ? "straight" : "curved");
+        PointTable table;
+        table.T = 1;
+        table.N = 3;
+        table.temp = {25, 85, -20, 85};
+        for (int k = 0; k < 3; ++k) {
+            table.target[k] = 4 + 8 * k;
+            table.adc[0][k] = std::round(sensor.raw(k / 2.0, 25));
+        }
+        const auto shift = searchGainShift(table.adc[0][0], table.adc[0][2]);
+        ASSERT_TRUE(shift.ok());
+        const auto input = buildCalibratePInput(table, *shift, 24.0);
+        ASSERT_TRUE(input.ok());
+        const auto result = computeAlgorithmTest(*input);
+        ASSERT_TRUE(result.ok());
+
+        Image chip{};
+        const GainShiftRegisters g = gainShiftRegisters(*shift, 0);
+        for (const RegisterBlock &b : {g.shift, g.digitalOffset, g.fineGain})
+            apply(chip, b);
+        for (const RegisterBlock &b : algorithmTestRegisterBlocks(*result))
+            apply(chip, b);
+        for (const RegisterBlock &b : neutralRangeScalingBlocks())
+            apply(chip, b);
+        const CompensationRegisters registers = decodeCompensationRegisters(chip);
+        for (int k = 0; k < 3; ++k) {
+            if (k == 1 && !straight)
+                continue;
+            const double out = compensate(registers, table.adc[0][k], 25).clamped * 24;
+            EXPECT_NEAR(out, table.target[k], 0.0005 * 16) << "point " << k;
+        }
+    }
+}
 
 } // namespace
 } // namespace rx::coefficients

@@ -53,7 +53,7 @@ extern "C" int32_t CalibrateP(const double* Y, const double* TP, const double* X
         case vexa001::FitStatus::NoSolution: return fail(VEXA001_NO_SOLUTION);
         }
 
-        const auto& c = fit.coefficients;
+        const auto &c = fit.coefficients;
         *result1 = fit.largestResidual;
         *result2 = c.offset;
         *result3 = c.ct1;

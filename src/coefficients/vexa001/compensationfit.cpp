@@ -21,12 +21,12 @@ constexpr double kRankThreshold = 1e-10;
 constexpr double kExactTolerance = 1e-9;
 
 struct Model {
-    const FitRequest& request;
+    const FitRequest &request;
     std::vector<Slot> active;
     std::array<double, 3> tau{};
     double tauScale = 1.0;
 
-    explicit Model(const FitRequest& r) : request(r) {
+    explicit Model(const FitRequest &r) : request(r) {
         active = {Off, Gain};
         if (r.pointsPerRow >= 3) active.push_back(KS);
         if (r.pointsPerRow >= 4) active.push_back(K3);
@@ -45,12 +45,12 @@ struct Model {
     int pointCount() const { return static_cast<int>(request.points.size()); }
 
     // Residuals (model − target) and, when wanted, the Jacobian over the active slots.
-    void evaluate(const Params& p, Eigen::VectorXd& r, Eigen::MatrixXd* jacobian) const {
+    void evaluate(const Params &p, Eigen::VectorXd &r, Eigen::MatrixXd *jacobian) const {
         const int n = pointCount();
         r.resize(n);
         if (jacobian) jacobian->resize(n, unknowns());
         for (int i = 0; i < n; ++i) {
-            const FitPoint& pt = request.points[i];
+            const FitPoint &pt = request.points[i];
             const double t = tau[pt.row];
             const double t2 = t * t;
             const double a = 1.0 + p[S1] * t + p[S2] * t2;
@@ -80,7 +80,7 @@ struct Model {
         }
     }
 
-    bool fullRank(const Params& p) const {
+    bool fullRank(const Params &p) const {
         Eigen::VectorXd r;
         Eigen::MatrixXd j;
         evaluate(p, r, &j);
@@ -96,19 +96,19 @@ struct Model {
     }
 };
 
-bool allFinite(const Params& p) {
+bool allFinite(const Params &p) {
     return std::all_of(p.begin(), p.end(), [](double v) { return std::isfinite(v); });
 }
 
 // Straight line through all points: the starting point of the iteration.
-bool linearStart(const FitRequest& request, Params& p) {
-    const auto& pts = request.points;
+bool linearStart(const FitRequest &request, Params &p) {
+    const auto &pts = request.points;
     double mx = 0, my = 0;
-    for (const auto& pt : pts) { mx += pt.x; my += pt.y; }
+    for (const auto &pt : pts) { mx += pt.x; my += pt.y; }
     mx /= pts.size();
     my /= pts.size();
     double sxx = 0, sxy = 0;
-    for (const auto& pt : pts) {
+    for (const auto &pt : pts) {
         sxx += (pt.x - mx) * (pt.x - mx);
         sxy += (pt.x - mx) * (pt.y - my);
     }
@@ -299,7 +299,7 @@ bool taylorStart(const Model &model, Params &p)
 
 // Levenberg–Marquardt with Marquardt's column scaling. Returns false when it
 // neither converged nor stalled at a minimum within the iteration budget.
-bool minimise(const Model& model, Params& p) {
+bool minimise(const Model &model, Params &p) {
     const int m = model.unknowns();
     Eigen::VectorXd r, rTrial;
     Eigen::MatrixXd j;
@@ -353,9 +353,9 @@ bool minimise(const Model& model, Params& p) {
 
 }  // namespace
 
-FitResult fitCompensation(const FitRequest& request) {
+FitResult fitCompensation(const FitRequest &request) {
     FitResult result;
-    for (const auto& pt : request.points) {
+    for (const auto &pt : request.points) {
         if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) {
             result.status = FitStatus::NotFinite;
             return result;
@@ -416,7 +416,7 @@ FitResult fitCompensation(const FitRequest& request) {
     }
 
     const double s = model.tauScale;
-    auto& c = result.coefficients;
+    auto &c = result.coefficients;
     c.offset = p[Off];
     c.ct1 = p[C1] / s;
     c.ct2 = p[C2] / (s * s);

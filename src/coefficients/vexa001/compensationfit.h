@@ -36,6 +36,6 @@ struct FitResult {
     double largestResidual = 0;
 };
 
-FitResult fitCompensation(const FitRequest& request);
+FitResult fitCompensation(const FitRequest &request);
 
 }  // namespace vexa001
