@@ -1,6 +1,9 @@
 #include "sim/simboardfirmware.h"
 
+#include "common/clock.h"
 #include "sim/simcontrol.h"
+#include "sim/simnoise.h"
+#include "sim/simsensor.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,50 +11,10 @@
 
 namespace rx::sim {
 
-namespace {
-
-// A number in [-1, 1) straight from the generator, so a seed gives the same
-// bench on every standard library.
-double unitFrom(std::mt19937 &rng)
+SimBoardFirmware::SimBoardFirmware(SimSensor &sensor, ByteOrder order, int spaceSize, std::uint32_t seed)
+    : sensor_(sensor), seed_(seed), order_(order), spaceSize_(spaceSize),
+      ram_(static_cast<std::size_t>(spaceSize), 0), stage_(seed)
 {
-    return static_cast<double>(rng()) / 2147483648.0 - 1.0;
-}
-
-} // namespace
-
-double AnalogStage::fullScale(OutputMode mode)
-{
-    switch (mode) {
-    case OutputMode::Current: return 24.0;
-    case OutputMode::Ratiometric5V:
-    case OutputMode::Absolute5V: return 5.03;
-    case OutputMode::Voltage10V: return 11.0;
-    case OutputMode::Off: break;
-    }
-    return 0.0;
-}
-
-double AnalogStage::output(int code, OutputMode mode) const
-{
-    const double fs = fullScale(mode);
-    return std::max(0.0, fs * (code / 65536.0 * (1.0 + gainError) + offsetFraction));
-}
-
-double BoardSensor::millivolts(double p, double celsius) const
-{
-    const double dT = celsius - 25.0;
-    const double span = s0 + p * (s1 + p * (s2 + p * s3));
-    return span * (1.0 + a1 * dT + a2 * dT * dT) + o0 + b1 * dT + b2 * dT * dT;
-}
-
-SimBoardFirmware::SimBoardFirmware(ByteOrder order, int spaceSize, std::uint32_t seed)
-    : rng_(seed), order_(order), spaceSize_(spaceSize), ram_(static_cast<std::size_t>(spaceSize), 0)
-{
-    // Every board differs a little: its output stage and its sensor.
-    stage_.gainError = 0.004 * unitFrom(rng_);
-    stage_.offsetFraction = 0.003 * unitFrom(rng_);
-    sensor_.s1 *= 1.0 + 0.05 * unitFrom(rng_);
-    sensor_.o0 += 0.3 * unitFrom(rng_);
 }
 
 void SimBoardFirmware::powerOn(OutputMode mode, qint64 /*nowMs*/)
@@ -144,7 +107,7 @@ double SimBoardFirmware::output(qint64 nowMs)
 {
     if (!isPowered())
         return 0.0;
-    return stage_.output(outputCode(nowMs), mode_);
+    return stage_.output(mode_, outputCode(nowMs));
 }
 
 int SimBoardFirmware::outputCode(qint64 nowMs)
@@ -202,17 +165,19 @@ void SimBoardFirmware::storeFactoryContents()
     std::fill(ram_.begin(), ram_.end(), 0); // the board starts unpowered
 }
 
-double SimBoardFirmware::signalMillivolts(qint64 nowMs) const
+double SimBoardFirmware::signalMillivolts() const
 {
-    if (signalSource_)
-        return signalSource_(nowMs);
-    return sensor_.millivolts(pressure_, temperature_);
+    switch (sensor_.bridge()) {
+    case BridgeState::Ok: return sensor_.bridgeMillivolts();
+    case BridgeState::Open: return 1e4;
+    case BridgeState::Short: return 0.0;
+    }
+    return 0.0;
 }
 
 double SimBoardFirmware::noise()
 {
-    // Triangular, peak noiseCounts_: two uniform draws.
-    return noiseCounts_ * 0.5 * (unitFrom(rng_) + unitFrom(rng_));
+    return noiseSigma_ > 0.0 ? noiseSigma_ * normalSample(seed_, sample_++) : 0.0;
 }
 
 namespace {
@@ -260,76 +225,71 @@ QString describeItem(SimBoardFirmware &board, int address, const QString &type, 
 
 } // namespace
 
-void registerBoardControls(SimControl &control, SimBoardFirmware &board, std::function<qint64()> nowMs)
+void registerBoardControls(SimControl &control, SimBoardFirmware &board, const Clock &clock)
 {
-    auto now = [nowMs] { return nowMs ? nowMs() : qint64(0); };
-
-    control.add(QStringLiteral("board-input"), QStringLiteral("board-input FRACTION  (pressure on the board's sensor, 0-1 of its range)"),
-                [&board](const QStringList &a) {
-                    const auto v = finiteNumber(a.value(0));
-                    if (!v)
-                        return QStringLiteral("usage: board-input FRACTION");
-                    board.setPressure(*v);
-                    return QStringLiteral("board pressure %1").arg(*v);
-                });
-    control.add(QStringLiteral("board-temp"), QStringLiteral("board-temp CELSIUS  (temperature of the board's sensor)"),
-                [&board](const QStringList &a) {
-                    const auto v = finiteNumber(a.value(0));
-                    if (!v)
-                        return QStringLiteral("usage: board-temp CELSIUS");
-                    board.setTemperature(*v);
-                    return QStringLiteral("board temperature %1 C").arg(*v);
-                });
-    control.add(QStringLiteral("board-output"), QStringLiteral("board-output  (true output of the board and the code driving it)"),
-                [&board, now](const QStringList &) {
-                    const qint64 t = now();
-                    return QStringLiteral("%1  (code %2%3)")
-                        .arg(board.output(t), 0, 'f', 4)
-                        .arg(board.outputCode(t))
+    control.add(QStringLiteral("board-output"), QStringLiteral("board-output  (the board's true output and the DAC code behind it)"),
+                [&board, &clock](const QStringList &) {
+                    const qint64 now = clock.nowMs();
+                    if (!board.isPowered())
+                        return QStringLiteral("output 0 (no power)");
+                    const bool current = board.outputMode() == OutputMode::Current;
+                    return QStringLiteral("output %1 %2 (DAC %3%4)")
+                        .arg(board.output(now), 0, 'f', 5)
+                        .arg(current ? QStringLiteral("mA") : QStringLiteral("V"))
+                        .arg(board.outputCode(now))
                         .arg(board.inDacOutputMode() ? QStringLiteral(", DAC output mode") : QString());
                 });
-    control.add(QStringLiteral("board-item"), QStringLiteral("board-item ADDR [U8|U16|U16+|UF]  (data item in the board's byte order)"),
-                [&board, now](const QStringList &a) {
-                    const auto address = addressFrom(a.value(0));
-                    const QString type = a.value(1, QStringLiteral("U8")).toUpper();
-                    static const QStringList types{QStringLiteral("U8"), QStringLiteral("U16"), QStringLiteral("U16+"),
-                                                   QStringLiteral("UF")};
-                    if (!address || !types.contains(type))
-                        return QStringLiteral("usage: board-item ADDR [U8|U16|U16+|UF]");
-                    return describeItem(board, *address, type, now());
-                });
+
+    const QString itemUsage = QStringLiteral("board-item ADDR [U8|U16|U16+|UF]  (data item in the board's byte order)");
+    control.add(QStringLiteral("board-item"), itemUsage, [&board, &clock, itemUsage](const QStringList &a) {
+        static const QStringList types{QStringLiteral("U8"), QStringLiteral("U16"), QStringLiteral("U16+"),
+                                       QStringLiteral("UF")};
+        const auto address = addressFrom(a.value(0));
+        const QString type = a.value(1, QStringLiteral("U8")).toUpper();
+        if (!address || !types.contains(type) || a.size() > 2)
+            return QStringLiteral("usage: ") + itemUsage;
+        return describeItem(board, *address, type, clock.nowMs());
+    });
+
     control.add(QStringLiteral("board-state"), QStringLiteral("board-state  (power, activation, DAC output mode)"),
                 [&board](const QStringList &) {
                     auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
-                    return QStringLiteral("powered %1, active %2, DAC output mode %3, DAC word %4, pressure %5, %6 C")
+                    return QStringLiteral("powered %1, active %2, DAC output mode %3, DAC word %4")
                         .arg(yesNo(board.isPowered()), yesNo(board.isActive()), yesNo(board.inDacOutputMode()))
-                        .arg(board.dacWord())
-                        .arg(board.pressure())
-                        .arg(board.temperature());
+                        .arg(board.dacWord());
                 });
-    control.add(QStringLiteral("board-stage"), QStringLiteral("board-stage [GAIN_ERROR OFFSET_FRACTION]  (output stage errors, e.g. 0.003 -0.001)"),
-                [&board](const QStringList &a) {
-                    if (!a.isEmpty()) {
-                        const auto gain = finiteNumber(a.value(0));
-                        const auto offset = finiteNumber(a.value(1));
-                        if (!gain || !offset)
-                            return QStringLiteral("usage: board-stage [GAIN_ERROR OFFSET_FRACTION]");
-                        board.setStageErrors(*gain, *offset);
-                    }
-                    return QStringLiteral("output stage gain error %1, offset %2 of full scale")
-                        .arg(board.stage().gainError)
-                        .arg(board.stage().offsetFraction);
-                });
-    control.add(QStringLiteral("board-noise"), QStringLiteral("board-noise [COUNTS]  (peak converter noise on the live items)"),
-                [&board](const QStringList &a) {
-                    if (!a.isEmpty()) {
-                        const auto v = finiteNumber(a.value(0));
-                        if (!v || *v < 0)
-                            return QStringLiteral("usage: board-noise [COUNTS]");
-                        board.setNoiseCounts(*v);
-                    }
-                    return QStringLiteral("board noise %1 counts").arg(board.noiseCounts());
-                });
+
+    const QString stageUsage =
+        QStringLiteral("board-stage [current|voltage GAIN_PERCENT OFFSET]  (output-stage errors; offset in mA or V)");
+    control.add(QStringLiteral("board-stage"), stageUsage, [&board, stageUsage](const QStringList &a) {
+        using Kind = SimOutputStage::Kind;
+        if (!a.isEmpty()) {
+            const auto gain = finiteNumber(a.value(1));
+            const auto offset = finiteNumber(a.value(2));
+            const bool current = a[0] == QLatin1String("current");
+            if (a.size() != 3 || !(current || a[0] == QLatin1String("voltage")) || !gain || !offset)
+                return QStringLiteral("usage: ") + stageUsage;
+            board.outputStage().setErrors(current ? Kind::Current : Kind::Voltage, {*gain / 100.0, *offset});
+        }
+        const auto &c = board.outputStage().errors(Kind::Current);
+        const auto &v = board.outputStage().errors(Kind::Voltage);
+        return QStringLiteral("current gain %1 % offset %2 mA; voltage gain %3 % offset %4 V")
+            .arg(c.gain * 100.0, 0, 'f', 3)
+            .arg(c.offset, 0, 'f', 4)
+            .arg(v.gain * 100.0, 0, 'f', 3)
+            .arg(v.offset, 0, 'f', 4);
+    });
+
+    const QString noiseUsage = QStringLiteral("board-noise [COUNTS]  (converter noise on the live items, standard deviation)");
+    control.add(QStringLiteral("board-noise"), noiseUsage, [&board, noiseUsage](const QStringList &a) {
+        if (!a.isEmpty()) {
+            const auto v = finiteNumber(a.value(0));
+            if (!v || *v < 0 || a.size() > 1)
+                return QStringLiteral("usage: ") + noiseUsage;
+            board.setNoiseCounts(*v);
+        }
+        return QStringLiteral("board noise %1 counts").arg(board.noiseCounts());
+    });
 }
 
 } // namespace rx::sim

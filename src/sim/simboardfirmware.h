@@ -2,40 +2,21 @@
 
 #include "common/programprofile.h"
 #include "sim/simboard.h"
+#include "sim/simoutputstage.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <random>
 #include <vector>
+
+namespace rx {
+class Clock;
+}
 
 namespace rx::sim {
 
 class SimControl;
-
-// The board's analog output stage: turns a DAC code into the output with a
-// gain and offset error of its own, which a DAC calibration removes.
-// output = FS * (code / 65536 * (1 + gainError) + offsetFraction)
-struct AnalogStage {
-    double gainError = 0.0;
-    double offsetFraction = 0.0; // of full scale
-
-    double output(int code, OutputMode mode) const;
-    static double fullScale(OutputMode mode);
-};
-
-// The pressure sensor on an RX board: a bridge whose output in mV is
-// (s0 + s1 p + s2 p^2 + s3 p^3)(1 + a1 dT + a2 dT^2) + o0 + b1 dT + b2 dT^2,
-// p the applied pressure as a fraction of the range, dT = T - 25.
-struct BoardSensor {
-    double s0 = 0.0, s1 = 20.0, s2 = -0.6, s3 = 0.0;
-    double a1 = -0.0015, a2 = 0.0;
-    double o0 = 0.8, b1 = 0.012, b2 = 0.0;
-    double bridgeKiloohms = 3.5; // sets the bridge's common-mode voltage under current excitation
-
-    double millivolts(double pressure, double celsius) const;
-};
+class SimSensor;
 
 // What RX-40M and RX-9K firmware share: a byte-addressed data space whose
 // items 0-113 persist only through command 51, the DAC word at 0xF0-0xF1,
@@ -61,21 +42,20 @@ public:
     bool writeRegisters(int address, const std::vector<std::uint8_t> &bytes, qint64 nowMs) override;
     double output(qint64 nowMs) override;
 
-    // The bench: what the sensor sees.
-    void setPressure(double fraction) { pressure_ = fraction; }
-    double pressure() const { return pressure_; }
-    void setTemperature(double celsius) { temperature_ = celsius; }
-    double temperature() const { return temperature_; }
-    BoardSensor &sensor() { return sensor_; }
-    const BoardSensor &sensor() const { return sensor_; }
-    // Replaces the built-in sensor by another source of bridge millivolts.
-    void setSignalSource(std::function<double(qint64 nowMs)> millivolts) { signalSource_ = std::move(millivolts); }
-    // Peak amplitude of the converter noise on the live items, in counts.
-    void setNoiseCounts(double counts) { noiseCounts_ = counts; }
-    double noiseCounts() const { return noiseCounts_; }
+    // The sensor on the bench; the board's converter adds its own noise
+    // (standard deviation in counts of that converter).
+    SimSensor &sensor() { return sensor_; }
+    const SimSensor &sensor() const { return sensor_; }
+    void setNoiseCounts(double sigma) { noiseSigma_ = sigma; }
+    double noiseCounts() const { return noiseSigma_; }
 
-    AnalogStage &stage() { return stage_; }
-    void setStageErrors(double gainError, double offsetFraction) { stage_ = {gainError, offsetFraction}; }
+    SimOutputStage &outputStage() { return stage_; }
+    // Current-loop stage errors: gain relative (0.002 is +0.2 %), offset in mA.
+    void setStageErrors(double gain, double offsetMilliamps)
+    {
+        stage_.setErrors(SimOutputStage::Kind::Current, {gain, offsetMilliamps});
+    }
+    OutputMode outputMode() const { return mode_; }
 
     // State, for tests and the bench display.
     bool isPowered() const { return mode_ != OutputMode::Off; }
@@ -99,7 +79,7 @@ public:
     void loadNonVolatile(const std::array<std::uint8_t, itemCount> &image) { saved_ = image; }
 
 protected:
-    SimBoardFirmware(ByteOrder order, int spaceSize, std::uint32_t seed);
+    SimBoardFirmware(SimSensor &sensor, ByteOrder order, int spaceSize, std::uint32_t seed);
 
     // The bytes written at the command register are this board's activation.
     virtual bool isActivation(const std::vector<std::uint8_t> &command) const = 0;
@@ -125,15 +105,18 @@ protected:
         return address < item + size && item < address + count;
     }
 
-    // The sensor's bridge output now, in mV.
-    double signalMillivolts(qint64 nowMs) const;
-    // One draw of converter noise in counts, within +-noiseCounts().
+    // The bridge output in mV as the board's input sees it; an open bridge
+    // drives the input far past any range, a shorted one gives 0.
+    double signalMillivolts() const;
+    // Converter noise of the next conversion, in counts.
     double noise();
 
 private:
     void runCommand(const std::vector<std::uint8_t> &command);
 
-    std::mt19937 rng_;
+    SimSensor &sensor_;
+    std::uint32_t seed_;
+    std::uint64_t sample_ = 0;
     ByteOrder order_;
     int spaceSize_;
     std::vector<std::uint8_t> ram_;
@@ -141,17 +124,13 @@ private:
     OutputMode mode_ = OutputMode::Off;
     bool active_ = false;
     bool dacMode_ = false;
-    AnalogStage stage_;
-    BoardSensor sensor_;
-    std::function<double(qint64)> signalSource_;
-    double pressure_ = 0.0;
-    double temperature_ = 25.0;
-    double noiseCounts_ = 0.0;
+    SimOutputStage stage_;
+    double noiseSigma_ = 0.0;
 };
 
-// Bench control commands for a board: "board-input", "board-temp",
-// "board-output", "board-item", "board-state", "board-stage", "board-noise".
-// nowMs gives the bench's present time (none: time 0).
-void registerBoardControls(SimControl &control, SimBoardFirmware &board, std::function<qint64()> nowMs = {});
+// Bench commands for a board with firmware: board-output, board-item,
+// board-state, board-stage, board-noise. Pressure and temperature are the
+// sensor's commands.
+void registerBoardControls(SimControl &control, SimBoardFirmware &board, const Clock &clock);
 
 } // namespace rx::sim

@@ -30,9 +30,10 @@ int clampedCounts(double counts)
 
 } // namespace
 
-SimRx40m::SimRx40m(std::uint32_t seed) : SimBoardFirmware(ByteOrder::LittleEndian, 259, seed)
+SimRx40m::SimRx40m(SimSensor &sensor, std::uint32_t seed)
+    : SimBoardFirmware(sensor, ByteOrder::LittleEndian, 259, seed)
 {
-    setNoiseCounts(2.0);
+    setNoiseCounts(1.0);
     // Factory contents: an uncalibrated board with nominal DAC codes.
     writeByte(typeAddress, productType);
     writeByte(vrefAddress, 0);     // 2.4 V
@@ -78,15 +79,15 @@ double SimRx40m::sourceCurrentMilliamps() const
     return setting / 4096.0 * referenceVolts();
 }
 
-double SimRx40m::rawPressure(qint64 nowMs) const
+double SimRx40m::rawPressure() const
 {
-    return signalMillivolts(nowMs) / 1000.0 * pga() / referenceVolts() * fullScaleCounts;
+    return signalMillivolts() / 1000.0 * pga() / referenceVolts() * fullScaleCounts;
 }
 
 double SimRx40m::rawBridge() const
 {
     // The bridge's midpoint above the current source's sense resistor.
-    const double commonModeVolts = sourceCurrentMilliamps() * sensor().bridgeKiloohms / 2.0;
+    const double commonModeVolts = sourceCurrentMilliamps() * bridgeKiloohms_ / 2.0;
     return commonModeVolts / referenceVolts() * fullScaleCounts;
 }
 
@@ -103,17 +104,17 @@ double SimRx40m::outputValue(double raw) const
     return value;
 }
 
-void SimRx40m::refreshLiveItems(int address, int count, qint64 nowMs)
+void SimRx40m::refreshLiveItems(int address, int count, qint64 /*nowMs*/)
 {
     if (overlaps(address, count, rawAdcAddress, 2)) {
-        const double raw = acquisition_ == Acquisition::Pressure ? rawPressure(nowMs) : rawBridge();
+        const double raw = acquisition_ == Acquisition::Pressure ? rawPressure() : rawBridge();
         writeU16(rawAdcAddress, clampedCounts(raw + noise()) & 0xFFFF);
     }
     if (overlaps(address, count, outputValueAddress, 4))
-        writeFloat(outputValueAddress, static_cast<float>(outputValue(clampedCounts(rawPressure(nowMs) + noise()))));
+        writeFloat(outputValueAddress, static_cast<float>(outputValue(clampedCounts(rawPressure() + noise()))));
 }
 
-double SimRx40m::normalOutputCode(qint64 nowMs)
+double SimRx40m::normalOutputCode(qint64 /*nowMs*/)
 {
     const double zero = s16At(zeroDisplayAddress);
     const double full = s16At(fullDisplayAddress);
@@ -121,7 +122,7 @@ double SimRx40m::normalOutputCode(qint64 nowMs)
     const double high = u16At(dacHighAddress);
     if (full == zero)
         return low;
-    const double value = outputValue(clampedCounts(rawPressure(nowMs)));
+    const double value = outputValue(clampedCounts(rawPressure()));
     return low + (value - zero) / (full - zero) * (high - low);
 }
 

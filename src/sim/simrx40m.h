@@ -25,14 +25,17 @@ public:
 
     enum class Acquisition { Pressure, BridgeVoltage };
 
-    explicit SimRx40m(std::uint32_t seed = 1);
+    explicit SimRx40m(SimSensor &sensor, std::uint32_t seed = 1);
 
     Acquisition acquisition() const { return acquisition_; }
+    // Resistance of the current-excited bridge; with the source current it
+    // sets the common-mode voltage that bridge mode reports.
+    void setBridgeKiloohms(double kiloohms) { bridgeKiloohms_ = kiloohms; }
     // Noise-free readings from the present input and data space.
     double referenceVolts() const;
     int pga() const;
     double sourceCurrentMilliamps() const;
-    double rawPressure(qint64 nowMs) const;
+    double rawPressure() const;
     double rawBridge() const;
     double outputValue(double raw) const;
 
@@ -46,6 +49,7 @@ protected:
 
 private:
     Acquisition acquisition_ = Acquisition::Pressure;
+    double bridgeKiloohms_ = 3.5;
 };
 
 } // namespace rx::sim

@@ -27,9 +27,9 @@ constexpr int maxPoints = 5;
 
 } // namespace
 
-SimRx9k::SimRx9k(std::uint32_t seed) : SimBoardFirmware(ByteOrder::BigEndian, 256, seed)
+SimRx9k::SimRx9k(SimSensor &sensor, std::uint32_t seed) : SimBoardFirmware(sensor, ByteOrder::BigEndian, 256, seed)
 {
-    setNoiseCounts(40.0);
+    setNoiseCounts(20.0);
     // Factory contents: the pressure-board preset, nominal DAC codes and an
     // uncalibrated two-point table.
     writeByte(typeAddress, 0x0F); // pressure board, 750 uA
@@ -71,9 +71,9 @@ int SimRx9k::pga() const
     return gains[std::min<std::size_t>(ramByte(pgaAddress), gains.size() - 1)];
 }
 
-double SimRx9k::rawAdc(qint64 nowMs) const
+double SimRx9k::rawAdc() const
 {
-    const double counts = signalMillivolts(nowMs) / 1000.0 * pga() / referenceVolts() * fullScaleCounts;
+    const double counts = signalMillivolts() / 1000.0 * pga() / referenceVolts() * fullScaleCounts;
     return std::clamp(counts, -(fullScaleCounts - 1), fullScaleCounts - 1);
 }
 
@@ -132,19 +132,19 @@ double SimRx9k::outputMilliamps(double display) const
     return milliamps;
 }
 
-void SimRx9k::refreshLiveItems(int address, int count, qint64 nowMs)
+void SimRx9k::refreshLiveItems(int address, int count, qint64 /*nowMs*/)
 {
     if (overlaps(address, count, rawAdcAddress, 4))
-        writeFloat(rawAdcAddress, static_cast<float>(std::round(rawAdc(nowMs) + noise())));
+        writeFloat(rawAdcAddress, static_cast<float>(std::round(rawAdc() + noise())));
     if (overlaps(address, count, normalisedAddress, 4))
-        writeFloat(normalisedAddress, static_cast<float>(normalised(std::round(rawAdc(nowMs) + noise()))));
+        writeFloat(normalisedAddress, static_cast<float>(normalised(std::round(rawAdc() + noise()))));
 }
 
-double SimRx9k::normalOutputCode(qint64 nowMs)
+double SimRx9k::normalOutputCode(qint64 /*nowMs*/)
 {
     const double low = u16At(dacLowAddress) + s16At(trimLowAddress);
     const double high = u16At(dacHighAddress) + s16At(trimHighAddress);
-    const double milliamps = outputMilliamps(displayValue(normalised(rawAdc(nowMs))));
+    const double milliamps = outputMilliamps(displayValue(normalised(rawAdc())));
     return low + (milliamps - 4.0) / 16.0 * (high - low);
 }
 

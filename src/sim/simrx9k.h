@@ -22,12 +22,12 @@ public:
     static constexpr int rawAdcAddress = 77;
     static constexpr int normalisedAddress = 106;
 
-    explicit SimRx9k(std::uint32_t seed = 1);
+    explicit SimRx9k(SimSensor &sensor, std::uint32_t seed = 1);
 
     // Noise-free readings from the present input and data space.
     double referenceVolts() const;
     int pga() const;
-    double rawAdc(qint64 nowMs) const;
+    double rawAdc() const;
     double normalised(double raw) const;
     double displayValue(double normalisedValue) const;
     double outputMilliamps(double display) const;

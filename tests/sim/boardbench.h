@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/clock.h"
 #include "sim/simadapter.h"
+#include "sim/simsensor.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +17,10 @@ namespace rx::sim::test {
 // program sends (the adapter's parameter-letter form), on virtual time.
 template <class Board>
 struct BoardBench {
+    VirtualClock clock;
     SimAdapter adapter{3};
-    Board board{11};
-    qint64 now = 0;
+    SimSensor sensor{7};
+    Board board{sensor, 11};
 
     BoardBench()
     {
@@ -25,10 +28,18 @@ struct BoardBench {
         board.setNoiseCounts(0.0);
     }
 
+    qint64 now() const { return clock.nowMs(); }
     QString send(const QString &command)
     {
-        now += 20;
-        return adapter.answer(command, now);
+        clock.sleepMs(20);
+        return adapter.answer(command, clock.nowMs());
+    }
+    // A bridge that gives the same output whatever the pressure and temperature.
+    void fixMillivolts(double millivolts)
+    {
+        BridgeShape flat{};
+        flat = {0, 0, 0, 0, 0, 0, millivolts, 0, 0};
+        sensor.setShape(flat);
     }
 };
 

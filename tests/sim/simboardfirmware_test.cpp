@@ -138,17 +138,17 @@ TYPED_TEST(BoardFirmwareTest, DacOutputModeDrivesTheStageFromTheDacWordUntilRele
 {
     this->powerAndActivate();
     auto &b = this->bench;
-    b.board.setStageErrors(0.002, -0.001);
-    const double normal = b.adapter.trueOutput(b.now);
+    b.board.setStageErrors(0.002, -0.024);
+    const double normal = b.adapter.trueOutput(b.now());
 
     ASSERT_EQ(this->send(writeWire(240, this->u16(32768))), "OK");
-    EXPECT_DOUBLE_EQ(b.adapter.trueOutput(b.now), normal) << "DAC word alone does not drive the output";
+    EXPECT_DOUBLE_EQ(b.adapter.trueOutput(b.now()), normal) << "DAC word alone does not drive the output";
 
     ASSERT_EQ(this->send(command(SimBoardFirmware::dacOutputCommand)), "OK");
     EXPECT_TRUE(b.board.inDacOutputMode());
     for (int code : {0, 10922, 32768, 54612, 65535}) {
         ASSERT_EQ(this->send(writeWire(240, this->u16(code))), "OK");
-        EXPECT_NEAR(b.adapter.trueOutput(b.now), std::max(0.0, 24.0 * (code / 65536.0 * 1.002 - 0.001)), 1e-12)
+        EXPECT_NEAR(b.adapter.trueOutput(b.now()), std::max(0.0, 24.0 * code / 65536.0 * 1.002 - 0.024), 1e-12)
             << code;
     }
     // Re-activation keeps DAC output mode; release ends it.
@@ -156,7 +156,7 @@ TYPED_TEST(BoardFirmwareTest, DacOutputModeDrivesTheStageFromTheDacWordUntilRele
     EXPECT_TRUE(b.board.inDacOutputMode());
     ASSERT_EQ(this->send(command(SimBoardFirmware::releaseCommand)), "OK");
     EXPECT_FALSE(b.board.inDacOutputMode());
-    EXPECT_DOUBLE_EQ(b.adapter.trueOutput(b.now), normal);
+    EXPECT_DOUBLE_EQ(b.adapter.trueOutput(b.now()), normal);
 }
 
 TYPED_TEST(BoardFirmwareTest, PowerOffEndsDacOutputMode)
@@ -195,53 +195,54 @@ TYPED_TEST(BoardFirmwareTest, OnlySavedDataSurvivesPowerOff)
 
 TYPED_TEST(BoardFirmwareTest, SameSeedSameBoard)
 {
-    typename TypeParam::Board a{5}, b{5}, c{6};
-    EXPECT_EQ(a.stage().gainError, b.stage().gainError);
-    EXPECT_EQ(a.stage().offsetFraction, b.stage().offsetFraction);
-    EXPECT_NE(a.stage().gainError, c.stage().gainError);
-    // Errors of a few tenths of a percent, enough for a DAC calibration to matter.
-    for (auto *board : {&a, &c}) {
-        EXPECT_LE(std::fabs(board->stage().gainError), 0.004);
-        EXPECT_LE(std::fabs(board->stage().offsetFraction), 0.003);
-        EXPECT_GT(std::fabs(board->stage().gainError) + std::fabs(board->stage().offsetFraction), 0.0);
-    }
-    for (auto *board : {&a, &b}) {
+    using Kind = SimOutputStage::Kind;
+    SimSensor sensor{1};
+    sensor.setPressure(0.5);
+    typename TypeParam::Board a{sensor, 5}, b{sensor, 5}, c{sensor, 6};
+    EXPECT_EQ(a.outputStage().errors(Kind::Current).gain, b.outputStage().errors(Kind::Current).gain);
+    EXPECT_EQ(a.outputStage().errors(Kind::Current).offset, b.outputStage().errors(Kind::Current).offset);
+    EXPECT_NE(a.outputStage().errors(Kind::Current).gain, c.outputStage().errors(Kind::Current).gain);
+    for (auto *board : {&a, &b})
         board->powerOn(OutputMode::Current, 0);
-        board->setPressure(0.5);
+    std::vector<std::uint8_t> first;
+    for (int k = 0; k < 5; ++k) {
+        const auto reading = a.peek(77, 4, k);
+        EXPECT_EQ(reading, b.peek(77, 4, k)) << "noise follows the seed";
+        if (k == 0)
+            first = reading;
+        else if (reading != first)
+            first.clear();
     }
-    for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(a.peek(77, 4, k), b.peek(77, 4, k)) << "noise follows the seed";
+    EXPECT_TRUE(first.empty()) << "successive conversions differ by their noise";
 }
 
 TYPED_TEST(BoardFirmwareTest, BenchControls)
 {
     auto &b = this->bench;
     SimControl control(b.adapter);
-    registerBoardControls(control, b.board, [&b] { return b.now; });
+    registerBoardControls(control, b.board, b.clock);
+    EXPECT_EQ(control.run("board-output"), "output 0 (no power)");
     this->powerAndActivate();
     this->send(writeWire(40, this->u16(65534)));
 
-    EXPECT_EQ(control.run("board-input 0.25"), "board pressure 0.25");
-    EXPECT_EQ(b.board.pressure(), 0.25);
-    EXPECT_TRUE(control.run("board-input much").startsWith("usage"));
-    EXPECT_EQ(control.run("board-temp 60"), "board temperature 60 C");
-    EXPECT_EQ(b.board.temperature(), 60);
-    EXPECT_TRUE(control.run("board-item 40 U16").contains("= -2")) << control.run("board-item 40 U16").toStdString();
+    EXPECT_TRUE(control.run("board-item 40 U16").contains("= -2"));
     EXPECT_TRUE(control.run("board-item 0x28 u16+").contains("= 65534"));
     EXPECT_TRUE(control.run("board-item 40 U32").startsWith("usage"));
     EXPECT_TRUE(control.run("board-item 300").contains("out of range"));
-    control.run("board-stage 0.002 -0.001");
-    EXPECT_EQ(b.board.stage().gainError, 0.002);
-    EXPECT_EQ(b.board.stage().offsetFraction, -0.001);
-    EXPECT_TRUE(control.run("board-stage 1").startsWith("usage"));
+    control.run("board-stage current 0.2 -0.03");
+    EXPECT_DOUBLE_EQ(b.board.outputStage().errors(SimOutputStage::Kind::Current).gain, 0.002);
+    EXPECT_DOUBLE_EQ(b.board.outputStage().errors(SimOutputStage::Kind::Current).offset, -0.03);
+    EXPECT_TRUE(control.run("board-stage current 1").startsWith("usage"));
     control.run("board-noise 3");
     EXPECT_EQ(b.board.noiseCounts(), 3);
     EXPECT_TRUE(control.run("board-noise -1").startsWith("usage"));
     EXPECT_TRUE(control.run("board-state").contains("active yes"));
     this->send(command(SimBoardFirmware::dacOutputCommand));
     this->send(writeWire(240, this->u16(32768)));
-    EXPECT_TRUE(control.run("board-output").startsWith(QString::number(b.adapter.trueOutput(b.now), 'f', 4)));
-    EXPECT_TRUE(control.run("board-output").contains("DAC output mode"));
+    const QString output = control.run("board-output");
+    EXPECT_TRUE(output.startsWith(QStringLiteral("output %1 mA").arg(b.adapter.trueOutput(b.now()), 0, 'f', 5)))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("DAC 32768, DAC output mode"));
     EXPECT_TRUE(control.run("help").contains("board-output"));
 }
 

@@ -72,41 +72,44 @@ TEST_F(Rx40mTest, RawAdcItemIsTheSignedPressureSignal)
         int counts;
     };
     for (const Case c : {Case{10.0, 8738}, Case{-10.0, -8738}, Case{0.0, 0}, Case{37.5, 32767}, Case{-50.0, -32768}}) {
-        bench.board.setSignalSource([&c](qint64) { return c.millivolts; });
+        bench.fixMillivolts(c.millivolts);
         EXPECT_EQ(readS16(77), c.counts) << c.millivolts;
     }
     // Another gain and reference take effect as soon as written.
     ASSERT_EQ(send(writeWire(1, {3, 2})), "OK"); // 3.3 V, gain 4
-    bench.board.setSignalSource([](qint64) { return 33.0; });
+    bench.fixMillivolts(33.0);
     EXPECT_EQ(readS16(77), std::lround(33.0 / 1000 * 4 / 3.3 * 32768));
 }
 
-TEST_F(Rx40mTest, SensorFollowsTheBenchPressureAndNoiseStaysSmall)
+TEST_F(Rx40mTest, SensorFollowsTheBenchAndNoiseStaysSmall)
 {
     connect();
-    bench.board.setNoiseCounts(2.0);
-    bench.board.setPressure(0.0);
+    bench.board.setNoiseCounts(1.0);
+    bench.sensor.setPressure(0.0);
     const int zero = readS16(77);
-    bench.board.setPressure(1.0);
-    const int full = readS16(77);
-    EXPECT_GT(full - zero, 10000) << "tens of mV of span at gain 64";
-    const long exact = std::lround(bench.board.rawPressure(bench.now));
-    EXPECT_NEAR(full, exact, 2);
+    bench.sensor.setPressure(1.0);
+    const long exact = std::lround(bench.board.rawPressure());
+    EXPECT_GT(exact - zero, 10000) << "tens of mV of span at gain 64";
     int spread = 0;
     for (int k = 0; k < 20; ++k) {
         const int reading = readS16(77);
-        EXPECT_NEAR(reading, exact, 2);
+        EXPECT_NEAR(reading, exact, 5);
         spread = std::max<int>(spread, std::abs(reading - exact));
     }
     EXPECT_GT(spread, 0) << "live readings carry converter noise";
-    bench.board.setTemperature(70);
+    bench.sensor.setTemperature(70);
     EXPECT_GT(std::abs(readS16(77) - exact), 20) << "the sensor drifts with temperature";
+
+    bench.sensor.setBridge(BridgeState::Open);
+    EXPECT_EQ(readS16(77), 32767) << "an open bridge overdrives the input";
+    bench.sensor.setBridge(BridgeState::Short);
+    EXPECT_NEAR(readS16(77), 0, 5);
 }
 
 TEST_F(Rx40mTest, BridgeModeReportsTheCommonModeVoltageThatTheWindowChecks)
 {
     connect();
-    bench.board.setPressure(0.5);
+    bench.sensor.setPressure(0.5);
     const int pressure = readS16(77);
     ASSERT_EQ(send(writeWire(0xFF, {0x12, 0x34, 0x56, 0x78})), "OK");
     EXPECT_EQ(bench.board.acquisition(), SimRx40m::Acquisition::BridgeVoltage);
@@ -134,7 +137,7 @@ TEST_F(Rx40mTest, BridgeModeReportsTheCommonModeVoltageThatTheWindowChecks)
 TEST_F(Rx40mTest, OutputValueItemAppliesPolynomialGainOffsetZeroClearAndCutOff)
 {
     connect();
-    bench.board.setSignalSource([](qint64) { return 10.0; }); // 8738 counts
+    bench.fixMillivolts(10.0); // 8738 counts
     const double x = 8738;
     polynomial(100.0f, 0.5f, 0.001f, -1e-8f);
     const double poly = 100.0 + double(0.5f) * x + double(0.001f) * x * x + double(-1e-8f) * x * x * x;
@@ -160,7 +163,7 @@ TEST_F(Rx40mTest, OutputValueItemAppliesPolynomialGainOffsetZeroClearAndCutOff)
 TEST_F(Rx40mTest, WindowDacCalibrationMakesTheNormalOutputHitFourAndTwentyMilliamps)
 {
     connect();
-    bench.board.setStageErrors(0.004, 0.0025);
+    bench.board.setStageErrors(0.004, 0.06);
     // The window: command 85, codes 4000 and 16200 little-endian, ammeter after each.
     ASSERT_EQ(send(command(85)), "OK");
     ASSERT_EQ(send(writeWire(240, u16Little(4000))), "OK");
@@ -187,13 +190,13 @@ TEST_F(Rx40mTest, WindowDacCalibrationMakesTheNormalOutputHitFourAndTwentyMillia
     };
     for (const Case c : {Case{0, 4.0}, Case{5000, 12.0}, Case{10000, 20.0}}) {
         polynomial(c.display, 0.0f);
-        EXPECT_NEAR(bench.adapter.trueOutput(bench.now), c.milliamps, 0.002) << c.display;
+        EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), c.milliamps, 0.002) << c.display;
     }
     // Swapped 44 and 46 (output inversion) turn the output round.
     writeU16(44, 10000);
     writeU16(46, 0);
     polynomial(10000.0f, 0.0f);
-    EXPECT_NEAR(bench.adapter.trueOutput(bench.now), 4.0, 0.002);
+    EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), 4.0, 0.002);
 }
 
 TEST_F(Rx40mTest, ZeroClearFromTheAmmeterTakesTheOutputBackToFourMilliamps)
@@ -208,7 +211,7 @@ TEST_F(Rx40mTest, ZeroClearFromTheAmmeterTakesTheOutputBackToFourMilliamps)
     const double before = ammeter();
     EXPECT_NEAR(before, 4.012, 0.002);
     writeU16(48, int(std::lround(4000 - before * 1000)));
-    EXPECT_NEAR(bench.adapter.trueOutput(bench.now), 4.0, 0.002);
+    EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), 4.0, 0.002);
 }
 
 } // namespace

@@ -63,13 +63,13 @@ TEST_F(Rx9kTest, RawAdcItemIsABigEndianFloatOfTwentyFourBitCounts)
     };
     for (const Case c : {Case{4194304, 4194304}, Case{-4194304, -4194304}, Case{123457, 123457},
                          Case{9e6, twoTo23 - 1}, Case{-9e6, -(twoTo23 - 1)}}) {
-        bench.board.setSignalSource([&c](qint64) { return millivoltsFor(c.counts); });
+        bench.fixMillivolts(millivoltsFor(c.counts));
         EXPECT_EQ(readFloat(77), c.expected) << c.counts;
     }
     // 2.5 V and the unbuffered gain 1 (last list position).
     writeU8(1, 1);
     writeU8(2, 15);
-    bench.board.setSignalSource([](qint64) { return 100.0; });
+    bench.fixMillivolts(100.0);
     EXPECT_EQ(readFloat(77), std::round(0.1 / 2.5 * twoTo23));
 }
 
@@ -81,14 +81,14 @@ TEST_F(Rx9kTest, NormalisedItemMapsTheCollectedRawValuesOntoTheTargets)
     writeFloat(98, 100000.0f); // raw collected at zero, as the window stores it
     writeFloat(102, 900000.0f);
     for (double raw : {100000.0, 500000.0, 900000.0, 1300000.0}) {
-        bench.board.setSignalSource([raw](qint64) { return millivoltsFor(raw); });
+        bench.fixMillivolts(millivoltsFor(raw));
         EXPECT_NEAR(readFloat(106), (raw - 100000) * 50000 / 800000, 0.01) << raw;
     }
 }
 
 TEST_F(Rx9kTest, TestPanelDacCalibrationLeavesFourAndTwentyMilliampsWithinFiveMicroamps)
 {
-    for (auto [gain, offset] : {std::pair{0.004, -0.003}, std::pair{-0.0035, 0.002}}) {
+    for (auto [gain, offset] : {std::pair{0.004, -0.07}, std::pair{-0.0035, 0.05}}) {
         SCOPED_TRACE(gain);
         bench.board.setStageErrors(gain, offset);
         connect();
@@ -103,9 +103,9 @@ TEST_F(Rx9kTest, TestPanelDacCalibrationLeavesFourAndTwentyMilliampsWithinFiveMi
         const int code4 = int(std::lround((4 - zero) / slope));
         const int code20 = int(std::lround((20 - zero) / slope));
         ASSERT_EQ(send(writeWire(240, u16Big(code4))), "OK");
-        EXPECT_NEAR(bench.adapter.trueOutput(bench.now), 4.0, 0.005);
+        EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), 4.0, 0.005);
         ASSERT_EQ(send(writeWire(240, u16Big(code20))), "OK");
-        EXPECT_NEAR(bench.adapter.trueOutput(bench.now), 20.0, 0.005);
+        EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), 20.0, 0.005);
         send(QStringLiteral("POWER_OFF!"));
     }
 }
@@ -126,7 +126,7 @@ protected:
     }
     void normalisedInput(double n)
     {
-        bench.board.setSignalSource([n](qint64) { return millivoltsFor(n); });
+        bench.fixMillivolts(millivoltsFor(n));
     }
     // A two-point table that makes every input show the same display value.
     void constantDisplay(float display)
@@ -137,7 +137,7 @@ protected:
         writeFloat(36, 0.0f);
         writeFloat(40, 1000.0f);
     }
-    double output() { return bench.adapter.trueOutput(bench.now); }
+    double output() { return bench.adapter.trueOutput(bench.now()); }
 };
 
 TEST_F(Rx9kOutputTest, CorrectionIsPiecewiseLinearThroughTheCollectedPoints)
