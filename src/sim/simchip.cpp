@@ -1,6 +1,6 @@
 #include "sim/simchip.h"
 
-#include "sim/simcompensation.h"
+#include "coefficients/compensationmodel.h"
 #include "sim/simnoise.h"
 #include "sim/simsensor.h"
 
@@ -284,12 +284,14 @@ void SimChip::convert(std::uint64_t sample)
         break;
     }
     const int rawCode = limitedCode(raw);
-    const CompensationResult result = compensate(compensationSettings(regs_), rawCode, celsius);
+    // The same model the coefficient calculation fits.
+    const auto result =
+        coefficients::compensate(coefficients::decodeCompensationRegisters(regs_), rawCode, celsius);
 
     const bool storeRaw = regs_[PressureConfig2] & 0x01;
     putSigned24(regs_, PressureResult, storeRaw ? rawCode : limitedCode(result.y * 8388608.0));
     putSigned24(regs_, TemperatureResult, static_cast<int>(std::lround(celsius * 65536.0)));
-    compensatedDacCode_ = result.dacCode;
+    compensatedDacCode_ = static_cast<int>(std::lround(result.dacCode)); // the DAC takes whole codes
     dataReady_ = true;
 }
 

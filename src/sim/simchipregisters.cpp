@@ -34,23 +34,6 @@ std::uint16_t chipCrc16(const std::uint8_t *bytes, int count)
     return crc;
 }
 
-int signed16At(const ChipRegisters &r, int address)
-{
-    const int v = (r[address] << 8) | r[address + 1];
-    return v >= 0x8000 ? v - 0x10000 : v;
-}
-
-int unsigned24At(const ChipRegisters &r, int address)
-{
-    return (r[address] << 16) | (r[address + 1] << 8) | r[address + 2];
-}
-
-int signed24At(const ChipRegisters &r, int address)
-{
-    const int v = unsigned24At(r, address);
-    return v >= 0x800000 ? v - 0x1000000 : v;
-}
-
 void putSigned24(ChipRegisters &r, int address, int value)
 {
     const unsigned u = static_cast<unsigned>(value) & 0xFFFFFFu;

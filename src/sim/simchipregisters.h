@@ -7,7 +7,8 @@ namespace rx::sim {
 
 using ChipRegisters = std::array<std::uint8_t, 256>;
 
-// Addresses of the conditioner chip's registers that the model gives a meaning.
+// Addresses the chip model uses by name
+// (the compensation decodes its own through the shared model).
 namespace chipreg {
 constexpr int Command = 0x00;        // reads 129 in command mode; 0x24 releases
 constexpr int Status = 0x02;
@@ -24,18 +25,8 @@ constexpr int PressureConfig1 = 0xA4;
 constexpr int PressureConfig2 = 0xA5;
 constexpr int ClampHigh = 0xA7;
 constexpr int ClampLow = 0xA8;
-constexpr int Offset = 0xA9;
-constexpr int Ct1 = 0xAB;
-constexpr int Ct2 = 0xAD;
 constexpr int Gain = 0xAF;
-constexpr int Stc1 = 0xB1;
-constexpr int Stc2 = 0xB3;
-constexpr int Ks = 0xB5;
-constexpr int K3 = 0xB7;
-constexpr int ScaleOffset = 0xB9;    // 0xB9–0xBB
 constexpr int ScaleGain = 0xBC;      // 0xBC–0xBE
-constexpr int DacOffsetWord = 0xC5;
-constexpr int DacGainWord = 0xC7;
 constexpr int RawOffset = 0xC9;      // OFF, 0xC9–0xCB
 constexpr int FineGain = 0xCC;       // S, 0xCC–0xCD
 constexpr int OutputOffset = 0xCE;   // OS × 128
@@ -70,10 +61,7 @@ bool isEepromBacked(int address);
 // no reflection, no final inversion.
 std::uint16_t chipCrc16(const std::uint8_t *bytes, int count);
 
-// Register words, most significant byte first.
-int signed16At(const ChipRegisters &r, int address);
-int signed24At(const ChipRegisters &r, int address);
-int unsigned24At(const ChipRegisters &r, int address);
+// A 24-bit two's-complement value, most significant byte first.
 void putSigned24(ChipRegisters &r, int address, int value);
 
 } // namespace rx::sim
