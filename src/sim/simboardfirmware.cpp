@@ -12,7 +12,7 @@
 namespace rx::sim {
 
 SimBoardFirmware::SimBoardFirmware(SimSensor &sensor, ByteOrder order, int spaceSize, std::uint32_t seed)
-    : sensor_(sensor), seed_(seed), order_(order), spaceSize_(spaceSize),
+    : sensor_(sensor), noiseSeed_(seed ^ 0x9E3779B9u), order_(order), spaceSize_(spaceSize),
       ram_(static_cast<std::size_t>(spaceSize), 0), stage_(seed)
 {
 }
@@ -177,7 +177,7 @@ double SimBoardFirmware::signalMillivolts() const
 
 double SimBoardFirmware::noise()
 {
-    return noiseSigma_ > 0.0 ? noiseSigma_ * normalSample(seed_, sample_++) : 0.0;
+    return noiseSigma_ > 0.0 ? noiseSigma_ * normalSample(noiseSeed_, sample_++) : 0.0;
 }
 
 namespace {

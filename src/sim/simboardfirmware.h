@@ -115,7 +115,7 @@ private:
     void runCommand(const std::vector<std::uint8_t> &command);
 
     SimSensor &sensor_;
-    std::uint32_t seed_;
+    std::uint32_t noiseSeed_; // apart from the output stage's draws
     std::uint64_t sample_ = 0;
     ByteOrder order_;
     int spaceSize_;
