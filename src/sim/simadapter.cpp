@@ -101,7 +101,7 @@ QByteArray SimAdapter::frameReply(const QString &payload, int requestKey, qint64
         check = check.toLower();
     frame += check + '}';
     if (AdapterFaults::take(faults_.trailingBytes))
-        frame += "\r\n";
+        frame += "ZZ"; // stays a byte after scrambling, unlike control characters
 
     // Our own reply key; the table's key when the start mark is missing, since
     // the PC can then only fall back on the key it expects.
@@ -128,6 +128,8 @@ QByteArray SimAdapter::frameReply(const QString &payload, int requestKey, qint64
     } else {
         out.push_back({atMs, wire});
     }
+    // One serial line: the next reply cannot start before this one has gone.
+    busyUntil_ = std::max(busyUntil_, out.back().atMs);
     return wire;
 }
 
@@ -160,7 +162,7 @@ QString SimAdapter::answer(const QString &command, qint64 nowMs)
     if (command.startsWith(QLatin1String("OWIW")))
         return relayWrite(command.mid(4), nowMs);
     if (command.startsWith(QLatin1String("SEND_ACT!")))
-        return board_ && mode_ != OutputMode::Off && board_->activate(command.toLatin1(), nowMs) ? ok : err;
+        return socketPowered(nowMs) && board_->activate(command.toLatin1(), nowMs) ? ok : err;
     if (command == QLatin1String("POWER_OFF!")) {
         selectMode(OutputMode::Off, nowMs);
         return ok;
@@ -219,7 +221,7 @@ QString SimAdapter::storeValue(const QString &name, const QString &typed)
 QString SimAdapter::relayRead(const QString &params, qint64 nowMs)
 {
     const auto p = parameters(params);
-    if (!board_ || mode_ == OutputMode::Off || p.size() < 2 || p[1] > 3 || p[0] > 0xFF)
+    if (!socketPowered(nowMs) || p.size() < 2 || p[1] > 3 || p[0] > 0xFF)
         return QStringLiteral("Err");
     const auto bytes = board_->readRegisters(p[0], p[1] + 1, nowMs);
     if (!bytes)
@@ -233,7 +235,7 @@ QString SimAdapter::relayRead(const QString &params, qint64 nowMs)
 QString SimAdapter::relayWrite(const QString &params, qint64 nowMs)
 {
     const auto p = parameters(params);
-    if (!board_ || mode_ == OutputMode::Off || p.size() < 3 || p[1] > 3 || p[0] > 0xFF)
+    if (!socketPowered(nowMs) || p.size() < 3 || p[1] > 3 || p[0] > 0xFF)
         return QStringLiteral("Err");
     const int count = p[1] + 1;
     if (static_cast<int>(p.size()) < 2 + count)
@@ -249,8 +251,22 @@ void SimAdapter::selectMode(OutputMode mode, qint64 nowMs)
     if (board_ && mode_ != OutputMode::Off)
         board_->powerOff(nowMs);
     mode_ = mode;
+    if (mode != OutputMode::Off)
+        lastMode_ = mode;
     if (board_ && mode_ != OutputMode::Off)
         board_->powerOn(mode_, nowMs);
+}
+
+// "POWER_OFF!" cuts the supply; one-wire traffic afterwards powers the socket
+// again in the output mode chosen last, so switching off and activating is
+// the adapter's way of power-cycling a board.
+bool SimAdapter::socketPowered(qint64 nowMs)
+{
+    if (!board_)
+        return false;
+    if (mode_ == OutputMode::Off && lastMode_ != OutputMode::Off)
+        selectMode(lastMode_, nowMs);
+    return mode_ != OutputMode::Off;
 }
 
 void SimAdapter::restart()

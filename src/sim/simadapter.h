@@ -64,6 +64,7 @@ private:
     QString relayRead(const QString &params, qint64 nowMs);
     QString relayWrite(const QString &params, qint64 nowMs);
     void selectMode(OutputMode mode, qint64 nowMs);
+    bool socketPowered(qint64 nowMs);
     QString storeValue(const QString &name, const QString &typed);
 
     std::mt19937 rng_;
@@ -73,6 +74,7 @@ private:
     AdapterFaults faults_;
     SimBoard *board_ = nullptr;
     OutputMode mode_ = OutputMode::Off;
+    OutputMode lastMode_ = OutputMode::Off;
     SimMeter voltmeter_;
     SimMeter ammeter_;
     QMap<QString, QString> values_;

@@ -1,5 +1,7 @@
 #include "sim/simserialdevice.h"
 
+#include <algorithm>
+
 namespace rx::sim {
 
 QByteArray SimSerialDevice::readAll()
@@ -18,8 +20,14 @@ QByteArray SimSerialDevice::readAll()
 
 bool SimSerialDevice::write(const QByteArray &bytes)
 {
-    for (auto &chunk : adapter_.receive(bytes, clock_.nowMs()))
-        queue_.push_back(std::move(chunk));
+    emptyReadPending_ = emptyReadArmed_;
+    emptyReadArmed_ = false;
+    // Bytes leave the adapter in order; keep the queue in time order too.
+    for (auto &chunk : adapter_.receive(bytes, clock_.nowMs())) {
+        auto at = std::upper_bound(queue_.begin(), queue_.end(), chunk.atMs,
+                                   [](qint64 t, const TimedChunk &c) { return t < c.atMs; });
+        queue_.insert(at, std::move(chunk));
+    }
     return true;
 }
 

@@ -20,12 +20,14 @@ public:
 
     // Test hooks: bytes that arrive without a request, and an empty read.
     void injectInput(const QByteArray &bytes) { queue_.push_back({clock_.nowMs(), bytes}); }
-    void injectEmptyRead() { emptyReadPending_ = true; }
+    // The first read after the next request returns nothing, as a driver may.
+    void injectEmptyRead() { emptyReadArmed_ = true; }
 
 private:
     SimAdapter &adapter_;
     VirtualClock &clock_;
     std::deque<TimedChunk> queue_;
+    bool emptyReadArmed_ = false;
     bool emptyReadPending_ = false;
 };
 

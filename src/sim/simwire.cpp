@@ -32,7 +32,10 @@ QByteArray replyCheck(const QByteArray &frameHead)
     for (char c : frameHead)
         x ^= static_cast<unsigned char>(c);
     static const char digits[] = "0123456789ABCDEF";
-    return QByteArray{digits[(x >> 4) & 0xF], digits[x & 0xF]};
+    QByteArray out;
+    out.append(digits[(x >> 4) & 0xF]);
+    out.append(digits[x & 0xF]);
+    return out;
 }
 
 QByteArray scrambleReply(const QByteArray &plainFrame, int key)

@@ -1,0 +1,135 @@
+// rxcal: the calibration tool's command line. Its commands, options, output
+// and exit status are a stable interface for bench scripts.
+
+#include "cli.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace rxcal {
+
+namespace {
+
+std::vector<Command> &registry()
+{
+    static std::vector<Command> all;
+    return all;
+}
+
+} // namespace
+
+CommandRegistration::CommandRegistration(std::initializer_list<Command> added)
+{
+    auto &all = registry();
+    all.insert(all.end(), added);
+    std::stable_sort(all.begin(), all.end(), [](const Command &a, const Command &b) { return a.rank < b.rank; });
+}
+
+const std::vector<Command> &commands()
+{
+    return registry();
+}
+
+void printOut(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+bool Session::connect()
+{
+    if (!device.isEmpty()) {
+        ports = std::make_unique<rx::PosixPortProvider>(rx::PortTable::fromEntries({{1, device}}));
+        port = 1;
+    } else {
+        ports = std::make_unique<rx::PosixPortProvider>(
+            rx::PortTable::load(rx::PortTable::defaultTableFile(), rx::PortTable::defaultClaimsDir()));
+    }
+    link = std::make_unique<rx::AdapterLink>(*profile, *ports, clock, status);
+    if (port > 0) {
+        link->setPortNumber(port);
+        if (!link->openPort()) {
+            std::fprintf(stderr, "rxcal: cannot open %s\n",
+                         qPrintable(device.isEmpty() ? rx::AdapterConnector::entryFor(port) : device));
+            return false;
+        }
+        return true;
+    }
+    rx::AdapterConnector connector(*link, *ports, status);
+    return connector.connect().connected;
+}
+
+namespace {
+
+void usage(FILE *to)
+{
+    std::fprintf(to,
+                 "usage: rxcal [--profile rx40m|rx9kw] [--port N | --device PATH] [--timeout MS] COMMAND [ARGS]\n\n"
+                 "Without --port or --device the adapter is found by the port search.\n"
+                 "Exit status: 0 success, 1 failure (the adapter answered Err or nothing), 2 usage error.\n\n"
+                 "commands:\n");
+    for (const Command &c : commands())
+        std::fprintf(to, "  %-34s %s\n", c.usage, c.summary);
+}
+
+} // namespace
+} // namespace rxcal
+
+int main(int argc, char **argv)
+{
+    using namespace rxcal;
+    QCoreApplication app(argc, argv);
+    Session s;
+    s.profile = rx::ProgramProfile::byId(QStringLiteral("rx40m"));
+    QStringList args = app.arguments().mid(1);
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString opt = args.takeFirst();
+        if (opt == QLatin1String("--help")) {
+            usage(stdout);
+            return Success;
+        }
+        if (args.isEmpty()) {
+            std::fprintf(stderr, "rxcal: %s needs a value\n", qPrintable(opt));
+            return Usage;
+        }
+        const QString value = args.takeFirst();
+        bool ok = true;
+        if (opt == QLatin1String("--profile")) {
+            s.profile = rx::ProgramProfile::byId(value);
+            ok = s.profile != nullptr;
+        } else if (opt == QLatin1String("--port")) {
+            s.port = value.toInt(&ok);
+            ok = ok && s.port >= rx::PortTable::firstPort && s.port <= rx::PortTable::lastPort;
+        } else if (opt == QLatin1String("--device")) {
+            s.device = value;
+        } else if (opt == QLatin1String("--timeout")) {
+            s.timeoutMs = value.toInt(&ok);
+            ok = ok && s.timeoutMs >= 0;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "rxcal: bad option %s %s\n", qPrintable(opt), qPrintable(value));
+            return Usage;
+        }
+    }
+    if (args.isEmpty()) {
+        usage(stderr);
+        return Usage;
+    }
+    const QString name = args.takeFirst();
+    s.args = args;
+    for (const Command &c : commands()) {
+        if (name == QLatin1String(c.name)) {
+            if (s.args.value(0) == QLatin1String("--help")) {
+                std::printf("usage: rxcal %s\n%s\n", c.usage, c.summary);
+                return Success;
+            }
+            return c.run(s);
+        }
+    }
+    std::fprintf(stderr, "rxcal: unknown command %s\n", qPrintable(name));
+    usage(stderr);
+    return Usage;
+}
