@@ -82,18 +82,30 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Session s;
     s.profile = rx::ProgramProfile::byId(QStringLiteral("rx40m"));
-    QStringList args = app.arguments().mid(1);
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString opt = args.takeFirst();
-        if (opt == QLatin1String("--help")) {
+    // Options may stand before or after the command name; "--" ends them.
+    QStringList args;
+    const QStringList all = app.arguments().mid(1);
+    for (int i = 0; i < all.size(); ++i) {
+        const QString opt = all[i];
+        if (opt == QLatin1String("--")) {
+            args += all.mid(i + 1);
+            break;
+        }
+        if (opt == QLatin1String("--help") && args.isEmpty()) {
             usage(stdout);
             return Success;
         }
-        if (args.isEmpty()) {
+        static const QStringList withValue{QStringLiteral("--profile"), QStringLiteral("--port"),
+                                           QStringLiteral("--device"), QStringLiteral("--timeout")};
+        if (!withValue.contains(opt)) {
+            args << opt;
+            continue;
+        }
+        if (i + 1 >= all.size()) {
             std::fprintf(stderr, "rxcal: %s needs a value\n", qPrintable(opt));
             return Usage;
         }
-        const QString value = args.takeFirst();
+        const QString value = all[++i];
         bool ok = true;
         if (opt == QLatin1String("--profile")) {
             s.profile = rx::ProgramProfile::byId(value);
@@ -103,11 +115,9 @@ int main(int argc, char **argv)
             ok = ok && s.port >= rx::PortTable::firstPort && s.port <= rx::PortTable::lastPort;
         } else if (opt == QLatin1String("--device")) {
             s.device = value;
-        } else if (opt == QLatin1String("--timeout")) {
+        } else {
             s.timeoutMs = value.toInt(&ok);
             ok = ok && s.timeoutMs >= 0;
-        } else {
-            ok = false;
         }
         if (!ok) {
             std::fprintf(stderr, "rxcal: bad option %s %s\n", qPrintable(opt), qPrintable(value));
