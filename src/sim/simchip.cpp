@@ -38,15 +38,16 @@ ChipRegisters SimChip::factoryEeprom(std::uint32_t seed)
     e[0xA6] = 0x12;             // internal temperature, 10 Hz
     e[ClampHigh] = 32;          // 22.5 mA
     e[ClampLow] = 75;           // 3.516 mA
-    // Nominal trim for a 20 mV bridge at gain 64: X runs -0.6..0.6 over the
-    // range, and OS + gain * X lands on 1/6..5/6 of full scale.
+    // End-point trim for the default bridge (1.2 to 19.4 mV) at gain 64:
+    // X runs -0.6..0.6 over the range, and OS + gain * X lands on 1/6..5/6
+    // of full scale; the bow and the temperature drift stay uncorrected.
     e[Gain] = 0x47;
     e[Gain + 1] = 0x1C;         // 0.5556
     e[OutputOffset] = 64;       // OS = 0.5
     e[ScaleGain] = 0x01;        // range scaling 1.0
-    putSigned24(e, RawOffset, 1422702);
-    e[FineGain] = 0xFF;
-    e[FineGain + 1] = 0x52;     // S = -0.00266
+    putSigned24(e, RawOffset, 1382451);
+    e[FineGain] = 0x07;
+    e[FineGain + 1] = 0xBC;     // S = 0.0302
     e[DigitalGain] = 0x80;      // n = 2
     // Chip identity from the seed.
     const std::uint64_t id = mixBits(seed ^ 0x1D1D1D1Dull);

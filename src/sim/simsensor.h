@@ -13,8 +13,8 @@ namespace rx::sim {
 struct BridgeShape {
     double s0 = 0.0;
     double s1 = 20.0;   // mV over the range
-    double s2 = -1.6;   // about 2 % bow
-    double s3 = 0.4;
+    double s2 = -2.4;   // with s3: about 2 % bow against the end-point line
+    double s3 = 0.6;
     double a1 = -1.5e-3; // span falls 0.15 %/°C
     double a2 = 2.0e-6;
     double o0 = 1.2;    // mV at zero pressure

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace rx::sim::testing {
@@ -53,6 +54,26 @@ protected:
     {
         ASSERT_EQ(ask(QString::fromLatin1(powerCommand)), QStringLiteral("OK"));
         ASSERT_EQ(ask(QStringLiteral("SEND_ACT!")), QStringLiteral("OK"));
+    }
+    // Step 4's three-point DAC calibration against the true output read to
+    // three decimals, as the adapter's meter shows it; leaves the chip in
+    // direct DAC mode with the words written.
+    void calibrateDac(double yLo, double yHi)
+    {
+        write(0xC5, {0, 0, 0, 0});
+        auto measure = [&](int code) {
+            write(0x12, {code >> 8, code & 0xFF});
+            return std::round(bench.adapter().trueOutput(now()) * 1000.0) / 1000.0;
+        };
+        const double m1 = measure(10923), m3 = measure(54613);
+        const double n1 = 65536.0 / 6.0, n3 = 5.0 * 65536.0 / 6.0;
+        const double k = (m3 - m1) / (n3 - n1);
+        const double b = m1 - k * n1;
+        const double dHi = (yHi - b) / k, dLo = (yLo - b) / k;
+        const double g = (dHi - dLo) / 43691.0;
+        const int offset = int(std::nearbyint(32767.0 * (10922.0 / 65535.0 - dLo / (65535.0 * g))));
+        const int gain = int(std::nearbyint(65535.0 * (g - 1.0)));
+        write(0xC5, {(offset >> 8) & 0xFF, offset & 0xFF, (gain >> 8) & 0xFF, gain & 0xFF});
     }
     void powerCycle()
     {

@@ -442,23 +442,6 @@ TEST(OutputStageErrors, AreAFewTenthsOfAPercentAndFollowTheSeed)
     }
 }
 
-// The program's three-point DAC fit and word encoding, as the chip expects it.
-struct DacWords {
-    int offset;
-    int gain;
-};
-
-DacWords dacWords(double m1, double m3, double yLo, double yHi)
-{
-    const double n1 = 65536.0 / 6.0, n3 = 5.0 * 65536.0 / 6.0;
-    const double k = (m3 - m1) / (n3 - n1);
-    const double b = m1 - k * n1;
-    const double dHi = (yHi - b) / k, dLo = (yLo - b) / k;
-    const double g = (dHi - dLo) / 43691.0;
-    return {int(std::nearbyint(32767.0 * (10922.0 / 65535.0 - dLo / (65535.0 * g)))),
-            int(std::nearbyint(65535.0 * (g - 1.0)))};
-}
-
 class DacCorrection : public ChipBench, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(DacCorrection, CalibratedWordsPutTheNominalPointsOnTarget)
@@ -466,15 +449,9 @@ TEST_P(DacCorrection, CalibratedWordsPutTheNominalPointsOnTarget)
     const StageCase &c = GetParam();
     chip().outputStage().setErrors(c.kind, {0.005, c.kind == Kind::Current ? 0.05 : -0.02});
     powerAndActivate(c.powerCommand);
-    write(0xC5, {0, 0, 0, 0});
-    auto measure = [&](int code) {
-        write(0x12, {code >> 8, code & 0xFF});
-        return std::round(chip().output(now()) * 1000.0) / 1000.0; // the meter's three decimals
-    };
     const double yLo = c.kind == Kind::Current ? 4.0 : c.fullScale / 6.0;
     const double yHi = c.kind == Kind::Current ? 20.0 : c.fullScale * 5.0 / 6.0;
-    const DacWords w = dacWords(measure(10923), measure(54613), yLo, yHi);
-    write(0xC5, {(w.offset >> 8) & 0xFF, w.offset & 0xFF, (w.gain >> 8) & 0xFF, w.gain & 0xFF});
+    calibrateDac(yLo, yHi);
 
     // A compensation that outputs a fixed fraction z of full scale: gain 0,
     // OS 0, and z = 1 * (0 - scale offset).
