@@ -7,7 +7,10 @@
 #include "common/clock.h"
 #include "link/porttable.h"
 #include "sim/simadapter.h"
+#include "sim/simbench.h"
 #include "sim/simcontrol.h"
+#include "sim/simrx40m.h"
+#include "sim/simrx9k.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,6 +37,7 @@ struct Options {
     QString stateFile;
     QString linkPath;
     QString claimsDir;
+    QString board = QStringLiteral("chip");
 };
 
 Options parse(const QCoreApplication &app)
@@ -47,7 +51,8 @@ Options parse(const QCoreApplication &app)
     const QCommandLineOption state({QStringLiteral("state")}, QStringLiteral("Keep the adapter's saved values in FILE across runs."), QStringLiteral("FILE"));
     const QCommandLineOption link({QStringLiteral("link")}, QStringLiteral("Also make PATH a symbolic link to the device."), QStringLiteral("PATH"));
     const QCommandLineOption claims({QStringLiteral("claims-dir")}, QStringLiteral("Folder of port claims (default as the programs use)."), QStringLiteral("DIR"));
-    p.addOptions({claim, pace, seed, state, link, claims});
+    const QCommandLineOption board({QStringLiteral("board")}, QStringLiteral("What sits on the socket: chip (default), rx40m, rx9k or none."), QStringLiteral("KIND"));
+    p.addOptions({claim, pace, seed, state, link, claims, board});
     p.process(app);
 
     Options o;
@@ -62,6 +67,13 @@ Options parse(const QCoreApplication &app)
     o.stateFile = p.value(state);
     o.linkPath = p.value(link);
     o.claimsDir = p.isSet(claims) ? p.value(claims) : rx::PortTable::defaultClaimsDir();
+    if (p.isSet(board))
+        o.board = p.value(board);
+    if (!QStringList{QStringLiteral("chip"), QStringLiteral("rx40m"), QStringLiteral("rx9k"), QStringLiteral("none")}
+             .contains(o.board)) {
+        std::fprintf(stderr, "vx17sim: --board takes chip, rx40m, rx9k or none\n");
+        std::exit(2);
+    }
     return o;
 }
 
@@ -85,8 +97,20 @@ int main(int argc, char **argv)
     }
 
     rx::SystemClock clock;
-    rx::sim::SimAdapter adapter(opt.seed);
-    rx::sim::SimControl control(adapter);
+    rx::sim::SimBench bench(clock, opt.seed);
+    rx::sim::SimAdapter &adapter = bench.adapter();
+    rx::sim::SimControl &control = bench.control();
+    if (opt.board == QLatin1String("rx40m") || opt.board == QLatin1String("rx9k")) {
+        std::unique_ptr<rx::sim::SimBoardFirmware> firmware;
+        if (opt.board == QLatin1String("rx40m"))
+            firmware = std::make_unique<rx::sim::SimRx40m>(bench.sensor(), opt.seed);
+        else
+            firmware = std::make_unique<rx::sim::SimRx9k>(bench.sensor(), opt.seed);
+        rx::sim::registerBoardControls(control, *firmware, clock);
+        bench.useBoard(std::move(firmware));
+    } else if (opt.board == QLatin1String("none")) {
+        adapter.attachBoard(nullptr);
+    }
     if (!opt.stateFile.isEmpty()) {
         QFile f(opt.stateFile);
         if (f.open(QIODevice::ReadOnly))
@@ -102,8 +126,8 @@ int main(int argc, char **argv)
 
     std::printf("%s\n", qPrintable(pty.devicePath()));
     std::fflush(stdout);
-    std::fprintf(stderr, "vx17sim: adapter %s on %s%s%s; type help for bench commands\n",
-                 adapter.version.constData(), qPrintable(pty.devicePath()),
+    std::fprintf(stderr, "vx17sim: adapter %s with %s on %s%s%s; type help for bench commands\n",
+                 adapter.version.constData(), qPrintable(opt.board), qPrintable(pty.devicePath()),
                  opt.claim ? qPrintable(QStringLiteral(" (port %1, COM0%1)").arg(opt.claim)) : "",
                  opt.paced ? ", 38400 baud pacing" : "");
 

@@ -60,6 +60,10 @@ control "fault nobrace always"
 expect "missing start mark every time" 0 "" "接受数据不符合规范。" -- send --device "$device" VER
 control "fault clear"
 expect "dash form in parameter letters" 0 "4.500" "" -- cmd --device "$device" VJZH
+expect "register relay with the board unpowered" 1 "Err" "" -- cmd --device "$device" OWIR-00-00
+expect "current-loop output" 0 "OK" "" -- send --device "$device" AVS_MA1
+expect "activation" 0 "OK" "" -- send --device "$device" "SEND_ACT!"
+expect "chip answers 129 at register 0" 0 "129" "" -- cmd --device "$device" OWIR-00-00
 expect "port search finds the claim" 0 "COM015	$device" "" -- connect
 
 grep -q "VJZH" <<<"$(echo log >&3; sleep 0.3; cat "$work/sim.out")" || { echo "FAIL simulator log"; failures=$((failures + 1)); }
