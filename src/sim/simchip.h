@@ -38,7 +38,7 @@ public:
     void setBurnStuck(bool stuck) { burnStuck_ = stuck; }
     bool burnStuck() const { return burnStuck_; }
     // Damages the stored checksum; seen at the next power-up as STATUS bit 2.
-    void corruptEepromCrc() { storedCrc_ ^= 0x0101; }
+    void corruptEepromCrc() { storedCrc_ = static_cast<std::uint16_t>(~imageCrc(eeprom_)); }
 
     // Inspection, for tests and the bench. The reads bring the chip up to
     // nowMs first but have no side effect on it (data-ready stays as it is).

@@ -182,6 +182,7 @@ TEST_F(ChipBench, CorruptedChecksumShowsAtTheNextLoadUntilReprogrammed)
 {
     powerAndActivate();
     EXPECT_EQ(bench.control(QStringLiteral("eeprom corrupt")).left(6), QStringLiteral("eeprom"));
+    bench.control(QStringLiteral("eeprom corrupt")); // twice is still corrupt
     EXPECT_EQ(readByte(0x02) & 0x04, 0) << "only a load checks the checksum";
     powerCycle();
     EXPECT_EQ(readByte(0x02) & 0x04, 0x04);
