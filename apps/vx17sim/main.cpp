@@ -1,38 +1,39 @@
 // vx17sim: the simulated bench (adapter, board and sensor) on a pseudo-terminal.
 // Prints the device path on the first line of standard output, then reads
-// bench control commands, one per line, on standard input.
+// bench control commands, one per line, on standard input. With --panel it
+// also shows a small window to play the bench by hand.
 
+#include "benchpanel.h"
+#include "controlinput.h"
 #include "ptyendpoint.h"
+#include "simserver.h"
 
 #include "common/clock.h"
 #include "link/porttable.h"
-#include "sim/simadapter.h"
 #include "sim/simbench.h"
-#include "sim/simcontrol.h"
 #include "sim/simrx40m.h"
 #include "sim/simrx9k.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
-#include <deque>
+#include <cstring>
 
-#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-void onSignal(int) { stopRequested = 1; }
-
 struct Options {
     int claim = 0;
     bool paced = false;
+    bool panel = false;
     quint32 seed = 1;
     QString stateFile;
     QString linkPath;
@@ -47,12 +48,13 @@ Options parse(const QCoreApplication &app)
     p.addHelpOption();
     const QCommandLineOption claim({QStringLiteral("claim")}, QStringLiteral("Claim port number N (1-15) so the programs find the simulator as COM0N."), QStringLiteral("N"));
     const QCommandLineOption pace({QStringLiteral("pace")}, QStringLiteral("Send replies at the pace of 38400 baud."));
+    const QCommandLineOption panel({QStringLiteral("panel")}, QStringLiteral("Show the bench panel window."));
+    const QCommandLineOption board({QStringLiteral("board")}, QStringLiteral("What sits on the socket: chip (default), rx40m, rx9k or none."), QStringLiteral("KIND"));
     const QCommandLineOption seed({QStringLiteral("seed")}, QStringLiteral("Seed of every random element (default 1)."), QStringLiteral("S"));
     const QCommandLineOption state({QStringLiteral("state")}, QStringLiteral("Keep the adapter's saved values in FILE across runs."), QStringLiteral("FILE"));
     const QCommandLineOption link({QStringLiteral("link")}, QStringLiteral("Also make PATH a symbolic link to the device."), QStringLiteral("PATH"));
     const QCommandLineOption claims({QStringLiteral("claims-dir")}, QStringLiteral("Folder of port claims (default as the programs use)."), QStringLiteral("DIR"));
-    const QCommandLineOption board({QStringLiteral("board")}, QStringLiteral("What sits on the socket: chip (default), rx40m, rx9k or none."), QStringLiteral("KIND"));
-    p.addOptions({claim, pace, seed, state, link, claims, board});
+    p.addOptions({claim, pace, panel, board, seed, state, link, claims});
     p.process(app);
 
     Options o;
@@ -62,6 +64,7 @@ Options parse(const QCoreApplication &app)
         std::exit(2);
     }
     o.paced = p.isSet(pace);
+    o.panel = p.isSet(panel);
     if (p.isSet(seed))
         o.seed = p.value(seed).toUInt();
     o.stateFile = p.value(state);
@@ -77,18 +80,51 @@ Options parse(const QCoreApplication &app)
     return o;
 }
 
-struct Pending {
-    qint64 atMs;
-    QByteArray bytes;
-};
+bool wantsPanel(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--panel") == 0)
+            return true;
+    return false;
+}
+
+// Signals arrive on a socket pair so that quitting happens on the event loop.
+int signalPipe[2];
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[0], &c, 1);
+}
+
+void placeBoard(rx::sim::SimBench &bench, const Options &opt, rx::Clock &clock)
+{
+    if (opt.board == QLatin1String("none")) {
+        bench.adapter().attachBoard(nullptr);
+        return;
+    }
+    if (opt.board == QLatin1String("chip"))
+        return;
+    std::unique_ptr<rx::sim::SimBoardFirmware> firmware;
+    if (opt.board == QLatin1String("rx40m"))
+        firmware = std::make_unique<rx::sim::SimRx40m>(bench.sensor(), opt.seed);
+    else
+        firmware = std::make_unique<rx::sim::SimRx9k>(bench.sensor(), opt.seed);
+    rx::sim::registerBoardControls(bench.control(), *firmware, clock);
+    bench.useBoard(std::move(firmware));
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (wantsPanel(argc, argv))
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vx17sim"));
-    const Options opt = parse(app);
+    const Options opt = parse(*app);
 
     PtyEndpoint pty;
     if (!pty.open()) {
@@ -98,19 +134,8 @@ int main(int argc, char **argv)
 
     rx::SystemClock clock;
     rx::sim::SimBench bench(clock, opt.seed);
+    placeBoard(bench, opt, clock);
     rx::sim::SimAdapter &adapter = bench.adapter();
-    rx::sim::SimControl &control = bench.control();
-    if (opt.board == QLatin1String("rx40m") || opt.board == QLatin1String("rx9k")) {
-        std::unique_ptr<rx::sim::SimBoardFirmware> firmware;
-        if (opt.board == QLatin1String("rx40m"))
-            firmware = std::make_unique<rx::sim::SimRx40m>(bench.sensor(), opt.seed);
-        else
-            firmware = std::make_unique<rx::sim::SimRx9k>(bench.sensor(), opt.seed);
-        rx::sim::registerBoardControls(control, *firmware, clock);
-        bench.useBoard(std::move(firmware));
-    } else if (opt.board == QLatin1String("none")) {
-        adapter.attachBoard(nullptr);
-    }
     if (!opt.stateFile.isEmpty()) {
         QFile f(opt.stateFile);
         if (f.open(QIODevice::ReadOnly))
@@ -131,68 +156,42 @@ int main(int argc, char **argv)
                  opt.claim ? qPrintable(QStringLiteral(" (port %1, COM0%1)").arg(opt.claim)) : "",
                  opt.paced ? ", 38400 baud pacing" : "");
 
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe);
+    QSocketNotifier signalNotifier(signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(), &QCoreApplication::quit);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::deque<Pending> outgoing;
-    QByteArray stdinBuffer;
-    bool stdinOpen = true;
+    SimServer server(pty, adapter, clock, opt.paced);
+    ControlInput input(bench.control());
+    QObject::connect(&input, &ControlInput::quitRequested, app.get(), &QCoreApplication::quit);
+
     QByteArray lastSaved = adapter.savedState();
-
-    while (!stopRequested) {
-        int timeout = -1;
-        if (!outgoing.empty())
-            timeout = static_cast<int>(std::max<qint64>(0, outgoing.front().atMs - clock.nowMs()));
-        pollfd fds[2] = {{pty.fd(), POLLIN, 0}, {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
-            break;
-
-        if (fds[0].revents & POLLIN) {
-            const QByteArray in = pty.readAvailable();
-            qint64 now = clock.nowMs();
-            // The request took its wire time to arrive at the adapter.
-            if (opt.paced)
-                now += static_cast<qint64>(in.size() * PtyEndpoint::characterTimeMs + 0.5);
-            for (auto &chunk : adapter.receive(in, now))
-                outgoing.push_back({chunk.atMs, chunk.bytes});
-        }
-        if (fds[1].revents & (POLLIN | POLLHUP)) {
-            char buf[512];
-            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) {
-                stdinOpen = false;
-            } else {
-                stdinBuffer.append(buf, static_cast<qsizetype>(n));
-                for (int nl; (nl = stdinBuffer.indexOf('\n')) >= 0;) {
-                    const QString line = QString::fromUtf8(stdinBuffer.left(nl)).trimmed();
-                    stdinBuffer.remove(0, nl + 1);
-                    if (line == QLatin1String("quit") || line == QLatin1String("exit")) {
-                        stopRequested = 1;
-                        break;
-                    }
-                    const QString reply = control.run(line);
-                    if (!reply.isEmpty())
-                        std::printf("%s\n", reply.toUtf8().constData());
-                    std::fflush(stdout);
-                }
-            }
-        }
-        while (!outgoing.empty() && outgoing.front().atMs <= clock.nowMs()) {
-            pty.write(outgoing.front().bytes, opt.paced);
-            outgoing.pop_front();
-        }
-        if (!opt.stateFile.isEmpty() && adapter.savedState() != lastSaved) {
+    if (!opt.stateFile.isEmpty()) {
+        QObject::connect(&server, &SimServer::requestHandled, [&] {
+            if (adapter.savedState() == lastSaved)
+                return;
             lastSaved = adapter.savedState();
             QFile f(opt.stateFile);
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 f.write(lastSaved);
-        }
+        });
     }
+
+    std::unique_ptr<BenchPanel> panel;
+    if (opt.panel) {
+        panel = std::make_unique<BenchPanel>(bench, pty.devicePath());
+        QObject::connect(&input, &ControlInput::commandRun, panel.get(), &BenchPanel::showCommand);
+        panel->show();
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    const int rc = app->exec();
 
     if (opt.claim)
         rx::PortTable::removeClaim(opt.claimsDir, opt.claim);
     if (!opt.linkPath.isEmpty() && QFileInfo(opt.linkPath).isSymLink())
         QFile::remove(opt.linkPath);
-    return 0;
+    return rc;
 }
