@@ -32,6 +32,7 @@ struct WireCase {
     std::vector<int> bytes;
     const char *wire;
 };
+void PrintTo(const WireCase &c, std::ostream *out) { *out << "OWI_WRITE " << c.adder << ", " << c.num; }
 
 class OwiWriteWire : public ChipOpsBench, public ::testing::WithParamInterface<WireCase> {};
 
@@ -391,6 +392,7 @@ struct AcceptedCode {
     const char *text;
     int code;
 };
+void PrintTo(const AcceptedCode &c, std::ostream *out) { *out << '"' << c.text << '"'; }
 
 class DacCodeAccepted : public DacTestOnSim, public ::testing::WithParamInterface<AcceptedCode> {};
 
@@ -465,6 +467,10 @@ struct WrongValueCase {
     std::uint8_t reads;
     std::vector<const char *> messages;
 };
+void PrintTo(const WrongValueCase &c, std::ostream *out)
+{
+    *out << "register 0x" << std::hex << c.address << " reads " << std::dec << int(c.reads);
+}
 
 class CommTestWrongValue : public CommTestOnSim, public ::testing::WithParamInterface<WrongValueCase> {};
 
