@@ -142,6 +142,17 @@ std::optional<std::int32_t> roundToInt32(double value)
     return static_cast<std::int32_t>(rounded);
 }
 
+std::optional<int> parseBoardAddress(const QString &text)
+{
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const QString digits = hex ? text.mid(2) : text;
+    bool ok = false;
+    const int value = digits.toInt(&ok, hex ? 16 : 10);
+    if (!ok || digits.isEmpty() || !digits[0].isLetterOrNumber() || value < 0 || value > 0xFF)
+        return std::nullopt;
+    return value;
+}
+
 std::vector<std::uint8_t> wordBytes(std::uint16_t word, ByteOrder order)
 {
     const auto high = static_cast<std::uint8_t>(word >> 8);

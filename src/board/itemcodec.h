@@ -54,6 +54,10 @@ struct EncodedItem {
 // low bits of the rounded value, UF its single-precision bits.
 EncodedItem encodeItem(const QString &datr, ValueType type, ByteOrder order);
 
+// A board data address as an operator types it: decimal ("77"), or
+// hexadecimal with "0x" ("0x4D"); 0-255. Nothing for anything else.
+std::optional<int> parseBoardAddress(const QString &text);
+
 // A 16-bit word's two bytes in address order.
 std::vector<std::uint8_t> wordBytes(std::uint16_t word, ByteOrder order);
 

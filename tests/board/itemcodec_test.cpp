@@ -181,4 +181,15 @@ TEST(Encoding, TheReadOnlyTypesAreNotWritten)
     }
 }
 
+TEST(BoardAddresses, AreDecimalOrHexadecimalWithPrefix)
+{
+    EXPECT_EQ(parseBoardAddress(QStringLiteral("77")), 77);
+    EXPECT_EQ(parseBoardAddress(QStringLiteral("0x4d")), 77);
+    EXPECT_EQ(parseBoardAddress(QStringLiteral("0XF0")), 240);
+    EXPECT_EQ(parseBoardAddress(QStringLiteral("255")), 255);
+    EXPECT_EQ(parseBoardAddress(QStringLiteral("0")), 0);
+    for (const char *bad : {"", "0x", "4d", "256", "-1", "+5", " 5", "0x100", "1.5"})
+        EXPECT_FALSE(parseBoardAddress(QString::fromLatin1(bad))) << bad;
+}
+
 } // namespace
