@@ -64,6 +64,17 @@ expect "register relay with the board unpowered" 1 "Err" "" -- cmd --device "$de
 expect "current-loop output" 0 "OK" "" -- send --device "$device" AVS_MA1
 expect "activation" 0 "OK" "" -- send --device "$device" "SEND_ACT!"
 expect "chip answers 129 at register 0" 0 "129" "" -- cmd --device "$device" OWIR-00-00
+expect "register read" 0 "129" "" -- read --device "$device" 00 1
+"$rxcal" dump --device "$device" >"$work/dump" 2>/dev/null && grep -q "^00D0" "$work/dump" \
+  && echo "ok   full read table" || { echo "FAIL full read table"; failures=$((failures + 1)); }
+expect "register write" 0 "OK" "" -- write --device "$device" 30 0
+control "burn stuck"
+expect "burn that never finishes" 1 "" "" -- burn --device "$device"
+control "burn ok"
+expect "power cycle" 0 "OK" "" -- send --device "$device" AVS_MA1
+expect "activation again" 0 "OK" "" -- send --device "$device" "SEND_ACT!"
+expect "burn" 0 "" "" -- burn --device "$device"
+expect "released after the burn" 1 "Err" "" -- read --device "$device" 00 1
 expect "port search finds the claim" 0 "COM015	$device" "" -- connect
 
 grep -q "VJZH" <<<"$(echo log >&3; sleep 0.3; cat "$work/sim.out")" || { echo "FAIL simulator log"; failures=$((failures + 1)); }
