@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
-#include <limits>
 
 using namespace rx;
 using namespace rx::board;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace rx;
 using namespace rx::board;
 using namespace rx::board::test;
