@@ -40,9 +40,8 @@ bool BoardTestActions::release()
 
 BoardTestActions::ReadTestPlan BoardTestActions::readTestPlan() const
 {
-    if (board_.profile().hasRx40Procedures)
-        return {50, 1, 44};
-    return {0, 200, 13};
+    const ProgramProfile &p = board_.profile();
+    return {p.boardTestPauseMs, p.boardTestReadPasses, p.boardTestReadAddress};
 }
 
 QString BoardTestActions::readTestRead()

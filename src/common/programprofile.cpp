@@ -14,8 +14,9 @@ ProgramProfile ProgramProfile::rx40m()
     p.emptyReadEndsExchange = false;
     p.reselectOutputAtStartup = false;
     p.hasRx40Procedures = true;
-    p.boardTestReadYields = true;
-    p.boardTestReadCount = 0;
+    p.boardTestPauseMs = 50;
+    p.boardTestReadPasses = 1;
+    p.boardTestReadAddress = 44;
     p.hasWriteBit0Button = true;
     p.boardButtonCaption = QStringLiteral("RX-40M");
     return p;
@@ -33,8 +34,9 @@ ProgramProfile ProgramProfile::rx9kw()
     p.emptyReadEndsExchange = true;
     p.reselectOutputAtStartup = true;
     p.hasRx40Procedures = false;
-    p.boardTestReadYields = false;
-    p.boardTestReadCount = 200;
+    p.boardTestPauseMs = 0;
+    p.boardTestReadPasses = 200;
+    p.boardTestReadAddress = 13;
     p.hasWriteBit0Button = false;
     p.boardButtonCaption = QStringLiteral("RX-9KL");
     return p;

@@ -19,8 +19,10 @@ struct ProgramProfile {
     bool emptyReadEndsExchange;
     bool reselectOutputAtStartup;
     bool hasRx40Procedures;  // the four-byte board commands and the typed 4x read
-    bool boardTestReadYields; // the board test panel lets events run between reads
-    int boardTestReadCount;
+    // The board test panel's repeated read: pause before it, passes, item address.
+    int boardTestPauseMs;
+    int boardTestReadPasses;
+    int boardTestReadAddress;
     bool hasWriteBit0Button; // Command11 on the board test panel
     QString boardButtonCaption;
 

@@ -77,6 +77,18 @@ expect "burn" 0 "" "" -- burn --device "$device"
 expect "released after the burn" 1 "Err" "" -- read --device "$device" 00 1
 expect "port search finds the claim" 0 "COM015	$device" "" -- connect
 
+# A simulated RX-40M board on a second simulator.
+"$sim_bin" --board rx40m </dev/null >"$work/board.out" 2>/dev/null &
+board_sim=$!
+trap 'kill $sim $board_sim 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -s "$work/board.out" ] && break; sleep 0.1; done
+board_device="$(head -1 "$work/board.out")"
+expect "board power" 0 "OK" "" -- send --device "$board_device" AVS_MA1
+expect "board product type after activation" 0 "40" "" -- board-read --device "$board_device" --activate 0 U8
+expect "board typed write" 0 "OK" "" -- board-write --device "$board_device" 40 -2 U16
+expect "board typed read back" 0 "65534" "" -- board-read --device "$board_device" 40 U16+
+expect "board other program's byte order" 0 "65279" "" -- --profile rx9kw board-read --device "$board_device" 40 U16+
+
 grep -q "VJZH" <<<"$(echo log >&3; sleep 0.3; cat "$work/sim.out")" || { echo "FAIL simulator log"; failures=$((failures + 1)); }
 
 if [ "$failures" -ne 0 ]; then
