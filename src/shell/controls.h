@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// Makers for the windows' controls: each control gets its name, caption and
+// designed place; the proportional layout scales them from there.
+namespace rx::shell::controls {
+
+// Name of element `index` of a control array, e.g. "Text_ds(2)".
+QString element(const QString &base, int index);
+
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, QRect place);
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, QRect place,
+                    const QString &toolTip = {});
+QLineEdit *text(QWidget *parent, const QString &name, QRect place, const QString &initial = {});
+// A read-out in the meter colours (black, green).
+QLineEdit *meterText(QWidget *parent, const QString &name, QRect place, const QString &initial = {});
+QComboBox *list(QWidget *parent, const QString &name, QRect place);
+QCheckBox *check(QWidget *parent, const QString &name, const QString &caption, QRect place);
+QRadioButton *option(QWidget *parent, const QString &name, const QString &caption, QRect place);
+// A label; unnamed labels are named after the control they describe.
+QLabel *label(QWidget *parent, const QString &name, const QString &caption, QRect place,
+              bool alignRight = true);
+
+} // namespace rx::shell::controls

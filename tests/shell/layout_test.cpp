@@ -1,0 +1,165 @@
+#include "shellrig.h"
+
+#include "shell/designgrid.h"
+#include "shell/proportionallayout.h"
+#include "shell/tabcontrol.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace rx;
+using namespace rx::shell;
+using rx::shelltest::ShellRig;
+
+TEST(LayoutRecord, ReadsOnlyFiveBlankSeparatedNumbers)
+{
+    const auto r = LayoutRecord::parse(QStringLiteral("10 20 30 40 9.5"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->left, 10);
+    EXPECT_EQ(r->height, 40);
+    EXPECT_DOUBLE_EQ(r->fontSize, 9.5);
+    EXPECT_EQ(r->toText(), QStringLiteral("10 20 30 40 9.5"));
+    for (const char *bad : {"", "10 20 30 40", "10 20 30 40 9 1", "10 20 x 40 9", "10  20 30 40 9"})
+        EXPECT_FALSE(LayoutRecord::parse(QString::fromLatin1(bad))) << bad;
+}
+
+class Proportional : public ::testing::Test {
+protected:
+    Proportional()
+    {
+        shelltest::ensureApplication();
+        root.resize(400, 200);
+        frame = new QGroupBox(QStringLiteral("F"), &root);
+        frame->setObjectName(QStringLiteral("Frame"));
+        frame->setGeometry(20, 40, 200, 100);
+        button = new QPushButton(QStringLiteral("B"), frame);
+        button->setObjectName(QStringLiteral("Button"));
+        button->setGeometry(10, 30, 80, 20);
+        QFont f = button->font();
+        f.setPointSizeF(12);
+        button->setFont(f);
+        list = new QComboBox(&root); // a composite: its parts are not controls
+        list->setObjectName(QStringLiteral("List"));
+        list->setGeometry(240, 40, 100, 20);
+        layout.Save_Layout();
+    }
+
+    QWidget root;
+    QGroupBox *frame;
+    QPushButton *button;
+    QComboBox *list;
+    ProportionalLayout layout{&root};
+};
+
+TEST_F(Proportional, SaveRecordsEachControlsDesignedPlaceAndFont)
+{
+    EXPECT_EQ(layout.savedSize(), QSize(400, 200));
+    EXPECT_EQ(button->property("tag").toString(), QStringLiteral("10 30 80 20 12"));
+    EXPECT_EQ(ProportionalLayout::controls(&root), (QList<QWidget *>{frame, button, list}));
+}
+
+TEST_F(Proportional, HalvingTheHeightHalvesFontsAndVerticalPlaces)
+{
+    root.resize(400, 100);
+    layout.Apply_Layout();
+    EXPECT_EQ(button->geometry(), QRect(10, 15, 80, 10));
+    EXPECT_EQ(frame->geometry(), QRect(20, 20, 200, 50));
+    EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 6.0);
+}
+
+TEST_F(Proportional, HalvingOnlyTheWidthLeavesFontsAlone)
+{
+    root.resize(200, 200);
+    layout.Apply_Layout();
+    EXPECT_EQ(button->geometry(), QRect(5, 30, 40, 20));
+    EXPECT_EQ(list->geometry(), QRect(120, 40, 50, 20));
+    EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 12.0);
+}
+
+TEST_F(Proportional, AppliesFromTheRecordNotFromTheLastSize)
+{
+    root.resize(100, 50);
+    layout.Apply_Layout();
+    root.resize(400, 200);
+    layout.Apply_Layout();
+    EXPECT_EQ(button->geometry(), QRect(10, 30, 80, 20));
+    EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 12.0);
+}
+
+TEST_F(Proportional, SkipsAControlWhoseRecordIsDamaged)
+{
+    button->setProperty("tag", QStringLiteral("garbage"));
+    root.resize(200, 100);
+    layout.Apply_Layout();
+    EXPECT_EQ(button->geometry(), QRect(10, 30, 80, 20));
+    EXPECT_EQ(frame->geometry(), QRect(10, 20, 100, 50));
+}
+
+// The main window scales with its inner area and keeps the selected page in view.
+class WindowLayout : public ::testing::Test {
+protected:
+    WindowLayout() : w(rig.makeWindow())
+    {
+        w.startUp();
+        w.show();
+    }
+
+    // Resizes the window so that its inner area gets exactly this size.
+    void resizeInner(QSize inner)
+    {
+        w.resize(w.size() + inner - w.clientArea()->size());
+        QApplication::processEvents();
+        ASSERT_EQ(w.clientArea()->size(), inner);
+    }
+
+    ShellRig rig;
+    frmTest &w;
+};
+
+TEST_F(WindowLayout, RecordsTheDesignedCanvas)
+{
+    EXPECT_EQ(w.proportionalLayout().savedSize(), design::clientArea);
+    const auto r = ProportionalLayout::recordOf(w.control(QStringLiteral("Command_LJ_EVM")));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(QRect(r->left, r->top, r->width, r->height), QRect(156, 27, 154, 32));
+    EXPECT_DOUBLE_EQ(r->fontSize, design::fontPoints);
+}
+
+TEST_F(WindowLayout, ScalesEveryControlWithTheInnerArea)
+{
+    resizeInner(QSize(design::clientArea.width(), design::clientArea.height() / 2));
+    QWidget *vol = w.control(QStringLiteral("Text_VOL"));
+    const auto r = ProportionalLayout::recordOf(vol);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(vol->font().pointSizeF(), r->fontSize / 2);
+    EXPECT_EQ(vol->y(), r->top / 2);
+    EXPECT_EQ(vol->width(), r->width);
+    EXPECT_EQ(w.stepFrame(7)->height(), ProportionalLayout::recordOf(w.stepFrame(7))->height / 2);
+
+    resizeInner(QSize(design::clientArea.width() * 3 / 2, design::clientArea.height()));
+    EXPECT_DOUBLE_EQ(vol->font().pointSizeF(), r->fontSize);
+    EXPECT_EQ(vol->width(), r->width * 3 / 2);
+}
+
+TEST_F(WindowLayout, ResizingKeepsTheSelectedPageInViewAndTheOthersOut)
+{
+    w.selectTab(3);
+    resizeInner(QSize(1000, 500));
+    for (int i = 0; i < 4; ++i) {
+        QWidget *page = w.page(i);
+        if (i == 3) {
+            EXPECT_EQ(page->x(), 0);
+            EXPECT_TRUE(page->isVisible());
+            EXPECT_EQ(page->width(), 1000);
+        } else {
+            EXPECT_EQ(page->x(), TabControl::outOfViewLeft) << i;
+            EXPECT_FALSE(page->isVisible()) << i;
+        }
+    }
+    // Every page lies below the tab strip and inside the tab control.
+    EXPECT_GE(w.page(3)->y(), w.tabs()->stripHeight() - 1);
+    EXPECT_LE(w.page(3)->geometry().bottom(), w.tabs()->height());
+}
