@@ -44,11 +44,14 @@ frmTest::~frmTest()
 {
     services_.status.attach(nullptr);
     services_.link.setIdleHook({});
+    if (idleClock_)
+        idleClock_->setIdleHook({});
 }
 
 void frmTest::attachIdleHooks(SystemClock *clock)
 {
     services_.link.setIdleHook(guard_.idleHook());
+    idleClock_ = clock;
     if (clock)
         clock->setIdleHook(guard_.idleHook());
 }

@@ -120,6 +120,7 @@ private:
     StartupHooks hooks_;
     QWidget *client_ = nullptr;
     ProportionalLayout layout_;
+    SystemClock *idleClock_ = nullptr;
     bool showOnStartUp_ = true;
     bool connected_ = false;
 

@@ -2,11 +2,17 @@
 
 namespace rx::shell {
 
+namespace {
+constexpr int retryMs = 10;
+}
+
 GuardedTimer::GuardedTimer(OperationGuard &guard, const QString &name, QObject *parent)
     : QObject(parent), guard_(guard)
 {
     setObjectName(name);
     connect(&timer_, &QTimer::timeout, this, [this] { fire(); });
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &GuardedTimer::retryDeferred);
 }
 
 void GuardedTimer::setInterval(int ms)
@@ -29,11 +35,23 @@ void GuardedTimer::stop()
 
 bool GuardedTimer::fire()
 {
-    if (guard_.isHeld())
+    if (guard_.isHeld()) {
+        // Dropping it instead would starve a timer whose ticks keep falling
+        // inside another timer's exchanges.
+        if (isRunning() && !retry_.isActive())
+            retry_.start(retryMs);
         return false;
+    }
+    retry_.stop();
     OperationGuard::Hold hold(guard_);
     emit timeout();
     return true;
+}
+
+void GuardedTimer::retryDeferred()
+{
+    if (isRunning())
+        fire();
 }
 
 void GuardedTimer::sync()
@@ -43,6 +61,7 @@ void GuardedTimer::sync()
             timer_.start(interval_);
     } else {
         timer_.stop();
+        retry_.stop();
     }
 }
 

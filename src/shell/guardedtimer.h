@@ -8,8 +8,9 @@
 namespace rx::shell {
 
 // A periodic timer as the windows' timers behave: enabled and interval are
-// separate, an interval of 0 never fires, and a tick that comes while another
-// operation holds the guard is skipped. The tick itself holds the guard.
+// separate, an interval of 0 never fires, and a tick that comes due while
+// another operation holds the guard waits until that operation has ended
+// (several such ticks make one). The tick itself holds the guard.
 class GuardedTimer : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +24,8 @@ public:
     // Enabled with a non-zero interval.
     bool isRunning() const { return enabled_ && interval_ > 0; }
 
-    // One tick now, unless the guard is held; true when the tick ran.
+    // One tick now, unless the guard is held; true when the tick ran. A tick
+    // that could not run is tried again once the guard is free.
     bool fire();
 
 signals:
@@ -31,9 +33,11 @@ signals:
 
 private:
     void sync();
+    void retryDeferred();
 
     OperationGuard &guard_;
     QTimer timer_;
+    QTimer retry_;
     int interval_ = 0;
     bool enabled_ = false;
 };

@@ -52,6 +52,35 @@ TEST_F(Busy, ATickSkipsWhileTheGuardIsHeldAndHoldsItWhileItRuns)
     EXPECT_FALSE(guard.isHeld());
 }
 
+// Two timers of the same period must not starve each other: a tick that came
+// due inside another operation runs, once, right after it.
+TEST_F(Busy, ATickThatFellInsideAnOperationRunsOnceItHasEnded)
+{
+    GuardedTimer timer(guard, QStringLiteral("Timer_x"));
+    int ticks = 0;
+    QObject::connect(&timer, &GuardedTimer::timeout, [&] { ++ticks; });
+    timer.setInterval(60000);
+    timer.start();
+    {
+        OperationGuard::Hold hold(guard);
+        EXPECT_FALSE(timer.fire());
+        EXPECT_FALSE(timer.fire());
+        QTest::qWait(40);
+        EXPECT_EQ(ticks, 0);
+    }
+    QTest::qWait(40);
+    EXPECT_EQ(ticks, 1);
+
+    // A stopped timer forgets the tick it owed.
+    {
+        OperationGuard::Hold hold(guard);
+        timer.fire();
+        timer.stop();
+    }
+    QTest::qWait(40);
+    EXPECT_EQ(ticks, 1);
+}
+
 TEST_F(Busy, PumpingRunsPendingEventsWithTheGuardHeld)
 {
     GuardedTimer timer(guard, QStringLiteral("Timer_x"));
