@@ -21,7 +21,7 @@ inline constexpr QRect ammeterFrame{8, 8, 440, 424};
 inline constexpr QRect voltmeterFrame{458, 8, 440, 424};
 
 // Tab 2 "高级功能": the register option page and its DAC test frame.
-inline constexpr QRect optionPageArea{8, 8, 1350, 548};
+inline constexpr QRect optionPageArea{8, 8, 1350, 540};
 
 // Tab 3 "功能验证1": the register grid frame "RAM".
 inline constexpr QRect registerGridArea{8, 8, 620, 606};

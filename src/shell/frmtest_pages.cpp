@@ -315,7 +315,7 @@ void frmTest::buildPage1Bottom(QWidget *p)
 // buttons and the skin test sit below it.
 void frmTest::buildPage2(QWidget *p)
 {
-    const int y = design::optionPageArea.bottom() + 12;
+    const int y = design::optionPageArea.bottom() + 9;
     auto *eng = frame(p, QStringLiteral("Frame_eng"), QStringLiteral("工程模式"), at(8, y, 240, 60));
     button(eng, QStringLiteral("Command_Engineering"), QStringLiteral("ENG"), at(12, 24, 102, 28));
     button(eng, QStringLiteral("Command_un_eng"), QStringLiteral("UNENG"), at(124, 24, 102, 28));

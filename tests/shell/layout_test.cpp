@@ -1,10 +1,13 @@
 #include "shellrig.h"
 
+#include "meters/meterpage.h"
 #include "shell/designgrid.h"
 #include "shell/proportionallayout.h"
 #include "shell/tabcontrol.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -162,4 +165,39 @@ TEST_F(WindowLayout, ResizingKeepsTheSelectedPageInViewAndTheOthersOut)
     // Every page lies below the tab strip and inside the tab control.
     EXPECT_GE(w.page(3)->y(), w.tabs()->stripHeight() - 1);
     EXPECT_LE(w.page(3)->geometry().bottom(), w.tabs()->height());
+}
+
+// At the designed size nothing sticks out of its frame or page, no two shown
+// controls of one container overlap, and every caption fits its control.
+TEST(DesignedCanvas, ControlsFitTheirContainersAndTheirCaptions)
+{
+    ShellRig rig;
+    frmTest &w = rig.makeWindow();
+    rx::meters::MeterPage meters(w);
+    ASSERT_TRUE(w.startUp());
+    ASSERT_EQ(w.clientArea()->size(), design::clientArea);
+
+    const QList<QWidget *> controls = ProportionalLayout::controls(w.clientArea());
+    auto shown = [&](QWidget *c) { return !c->isHidden(); };
+    for (QWidget *c : controls) {
+        if (!shown(c) || qobject_cast<TabControl *>(c->parentWidget()))
+            continue; // pages sit on the tab control and are switched, not laid out
+        const QString name = c->objectName();
+        EXPECT_TRUE(QRect(QPoint(), c->parentWidget()->size()).contains(c->geometry()))
+            << name.toStdString() << " sticks out of " << c->parentWidget()->objectName().toStdString();
+        for (QWidget *other : controls) {
+            if (other != c && other->parentWidget() == c->parentWidget() && shown(other) && other < c)
+                EXPECT_FALSE(c->geometry().intersects(other->geometry()))
+                    << name.toStdString() << " overlaps " << other->objectName().toStdString();
+        }
+        const QFontMetrics fm(c->font());
+        if (auto *b = qobject_cast<QPushButton *>(c))
+            EXPECT_LE(fm.horizontalAdvance(b->text()) + 12, b->width()) << name.toStdString();
+        else if (auto *l = qobject_cast<QLabel *>(c); l && !l->wordWrap())
+            EXPECT_LE(fm.horizontalAdvance(l->text()), l->width()) << name.toStdString();
+        else if (auto *g = qobject_cast<QGroupBox *>(c))
+            EXPECT_LE(fm.horizontalAdvance(g->title()) + 24, g->width()) << name.toStdString();
+        else if (auto *a = qobject_cast<QAbstractButton *>(c))
+            EXPECT_LE(fm.horizontalAdvance(a->text()) + 24, a->width()) << name.toStdString();
+    }
 }
