@@ -33,7 +33,6 @@ class Proportional : public ::testing::Test {
 protected:
     Proportional()
     {
-        shelltest::ensureApplication();
         root.resize(400, 200);
         frame = new QGroupBox(QStringLiteral("F"), &root);
         frame->setObjectName(QStringLiteral("Frame"));
@@ -50,6 +49,9 @@ protected:
         layout.Save_Layout();
     }
 
+    struct Application {
+        Application() { shelltest::ensureApplication(); }
+    } application; // before the first widget
     QWidget root;
     QGroupBox *frame;
     QPushButton *button;
