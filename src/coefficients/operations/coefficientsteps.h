@@ -1,0 +1,100 @@
+#pragma once
+
+#include "coefficients/calibrationinputs.h"
+#include "coefficients/coefficientfault.h"
+#include "coefficients/gainshift.h"
+#include "coefficients/tailencoding.h"
+#include "records/calibrationrecord.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace rx {
+class Prompt;
+}
+namespace rx::chip {
+class OwiAccess;
+}
+
+// Steps the coefficient writers share.
+namespace rx::coefficients {
+
+class CoefficientOperationView;
+
+using records::OutputType;
+
+bool isCurrentLoop(OutputType target);
+// The meter timer of a target: Timer_amp for the current loop, else Timer_VOT.
+QString meterTimer(OutputType target);
+
+// Reply waits of these sequences, where they are not the register default.
+namespace wait {
+inline constexpr int OwiStart = 500;
+inline constexpr int OwiStartAlgorithmTest = 400;
+inline constexpr int ChipIdentityProbe = 400;
+inline constexpr int ReadBack = 350;
+inline constexpr int ScalingRead = 450;
+inline constexpr int SendAct = 500;
+inline constexpr int Egr = 200;
+inline constexpr int ShortCommitProbe = 200;
+inline constexpr int FactoryProbe = 500;
+} // namespace wait
+
+// Puts the bytes into the image and sends them with one OWI_WRITE.
+void writeBlock(chip::OwiAccess &owi, const RegisterBlock &block);
+// A relay read of the block's registers into the image; the reply is not examined.
+void readBackBlock(chip::OwiAccess &owi, const RegisterBlock &block);
+
+// "0.00000", never "-0.00000".
+QString fiveDecimals(double value);
+
+// The program's status texts of these sequences.
+namespace text {
+inline const QString readFailed = QStringLiteral("读取失败，不能连接变送器！");
+inline const QString writingCoefficients = QStringLiteral("系数计算完毕，正在写入数据！");
+inline const QString calibrationDone = QStringLiteral("数据保存完毕，校准结束，已释放变送器。");
+inline const QString connectFailed = QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
+inline const QString connectFailedShort = QStringLiteral("连接失败！");
+inline const QString burnStart = QStringLiteral("开始烧写数据代码！");
+inline const QString burnFailed = QStringLiteral("烧写失败，系数已写入工作寄存器但未固化，请检查变送器后重新固化！");
+} // namespace text
+
+// Steps 1–7 of compute-and-write, which the algorithm test shares: probe the
+// chip, check the target and the readings, choose gain shift, fine gain and
+// digital offset and write them.
+struct FirstStepsOptions {
+    int owiStartMs = wait::OwiStart;
+    bool tenVoltCounts = true; // the algorithm test does not count the 10 V target
+};
+
+enum class FirstStepsOutcome {
+    Passed,
+    LinkFailed,   // 0x00 answered "Err": Command_XUJS red
+    NoOutputMode,
+    NoReadings,
+    Refused,      // point counts or gain search failed; cleaned up
+};
+
+struct FirstSteps {
+    FirstStepsOutcome outcome = FirstStepsOutcome::LinkFailed;
+    CoefficientFault fault = CoefficientFault::None;
+    GainShift shift;
+};
+
+FirstSteps runFirstSteps(chip::OwiAccess &owi, CoefficientOperationView &view, Prompt &prompt,
+                         const PointTable &table, bool readingsPresent,
+                         std::optional<OutputType> target, const FirstStepsOptions &options);
+
+// Clean-up after a failed computation: 0x30 = 3, Command_XUJS enabled,
+// progress 0, Timer_adc running again.
+void cleanUpAfterFailedComputation(chip::OwiAccess &owi, CoefficientOperationView &view);
+
+// Neutral range scaling into 0xB9–0xBE, with the boxes that show it.
+void resetRangeScaling(chip::OwiAccess &owi, CoefficientOperationView &view);
+
+// After the coefficients: grid and option page from the image, raw flag to
+// "calibrated", Combo_odr_p_shidi to the rate of Combo_odr_p_set.
+void refreshAfterCoefficients(CoefficientOperationView &view, int pressureRateIndex);
+
+} // namespace rx::coefficients

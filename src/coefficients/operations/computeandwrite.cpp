@@ -1,0 +1,141 @@
+#include "coefficients/operations/computeandwrite.h"
+
+#include "board/itemcodec.h"
+#include "chip/chipsteps.h"
+#include "chip/eepromburn.h"
+#include "chip/owiaccess.h"
+#include "chip/registermap.h"
+#include "coefficients/operations/coefficientoperationview.h"
+#include "coefficients/operations/coefficientsteps.h"
+#include "coefficients/operations/recordoperations.h"
+#include "common/prompt.h"
+
+namespace rx::coefficients {
+
+PointTableFromSetup pointTableFromSetup(const records::CalibrationRecord &setup)
+{
+    PointTableFromSetup result;
+    PointTable &t = result.table;
+    // The lists hold "1"–"3" and "2"–"4": position + 1 and position + 2.
+    t.T = setup.temperaturePointsPosition + 1;
+    t.N = setup.pressurePointsPosition + 2;
+    for (int k = 0; k < 4; ++k) {
+        t.target[k] = board::leadingNumber(setup.pressureStandards[k]);
+        for (int r = 0; r < 3; ++r)
+            t.adc[r][k] = board::leadingNumber(setup.pressureReadings[r][k]);
+    }
+    for (int r = 0; r < 3; ++r)
+        t.temp[r] = board::leadingNumber(setup.temperatureStandards[r]);
+    result.readingsPresent = !setup.pressureReadings[0][0].isEmpty();
+    return result;
+}
+
+ComputeAndWrite::ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &calculator,
+                                 CoefficientOperationView &view, Prompt &prompt,
+                                 records::RecordRepository *records)
+    : owi_(owi), calculator_(calculator), view_(view), prompt_(prompt), records_(records)
+{
+}
+
+ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
+{
+    namespace cc = chip::control;
+    fault_ = CoefficientFault::None;
+    recordStored_ = false;
+
+    const FirstSteps first = runFirstSteps(owi_, view_, prompt_, input.table, input.readingsPresent,
+                                           input.target, FirstStepsOptions{});
+    fault_ = first.fault;
+    switch (first.outcome) {
+    case FirstStepsOutcome::Passed: break;
+    case FirstStepsOutcome::LinkFailed: return Result::LinkFailed;
+    case FirstStepsOutcome::NoOutputMode: return Result::NoOutputMode;
+    case FirstStepsOutcome::NoReadings: return Result::NoReadings;
+    case FirstStepsOutcome::Refused: return Result::ComputationFailed;
+    }
+    shift_ = first.shift;
+    const OutputType target = *input.target;
+
+    // Voltage targets are normalised by the full scale the DAC calibration
+    // found; without one the sequence stops here, leaving 0x30 at 0.
+    const Computed<double> fullScale =
+        normalisationFullScale(isCurrentLoop(target), input.DAC_HI_OUT, input.FactoryInitDone);
+    if (!fullScale.ok()) {
+        fault_ = fullScale.fault;
+        prompt_.message(faultMessage(fault_));
+        view_.setButtonEnabled(cc::Command_XUJS, true);
+        return Result::NoDacCalibration;
+    }
+
+    const Computed<CalibratePInput> arrays = buildCalibratePInput(input.table, *shift_, *fullScale);
+    Computed<AcceptedCoefficients> accepted = Computed<AcceptedCoefficients>::failure(arrays.fault);
+    if (arrays.ok()) {
+        arrays_ = *arrays;
+        accepted = searchCoefficients(calculator_, arrays_);
+    }
+    if (!accepted.ok()) {
+        // A missing library, a failed fit or a result its register cannot
+        // hold: no coefficient is written and nothing is burned.
+        fault_ = accepted.fault;
+        prompt_.message(faultMessage(fault_));
+        cleanUpAfterFailedComputation(owi_, view_);
+        return Result::ComputationFailed;
+    }
+    accepted_ = *accepted;
+    arrays_.OS = accepted_->outputOffsetByte / 128.0;
+
+    writeCoefficients(*accepted_);
+    resetRangeScaling(owi_, view_);
+    // The output DAC calibration of step 4 as the image holds it.
+    owi_.OWI_WRITE(chip::hexAddress(chip::reg::DacCorrectionOffset), 3);
+    refreshAfterCoefficients(view_, input.setup.pressureRatePosition);
+
+    ChipID_ = records::chipIdFromImage(owi_.image().bytes());
+    if (records_)
+        recordStored_ = storeCalibrationRecord(*records_, input.setup, ChipID_, target, prompt_);
+
+    if (!burn_) {
+        // Converting again, so the output shows the new coefficients.
+        chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
+        view_.setButtonEnabled(cc::Command_XUJS, true);
+        view_.setProgressValue(0);
+        return Result::NotBurned;
+    }
+    view_.downloadOptionPage();
+    view_.setProgressValue(255);
+    chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
+    chip::EepromBurn burn(owi_, view_);
+    const chip::EepromBurn::Result burned = burn.burn();
+
+    view_.setButtonEnabled(cc::Command_XUJS, true);
+    view_.setProgressValue(0);
+    // A burn that did not finish must not be reported as a finished
+    // calibration; the burn has said what went wrong (an unreachable board
+    // it leaves unsaid, so it is said here).
+    if (burned == chip::EepromBurn::Result::Unreachable)
+        view_.showStatus(text::burnFailed);
+    else if (burned == chip::EepromBurn::Result::Done)
+        view_.showStatus(text::calibrationDone);
+    view_.refreshRegisterGrid();
+    view_.setTimerRunning(meterTimer(target), true);
+    return burned == chip::EepromBurn::Result::Done ? Result::Done : Result::NotBurned;
+}
+
+void ComputeAndWrite::writeCoefficients(const AcceptedCoefficients &accepted)
+{
+    view_.showStatus(text::writingCoefficients);
+    view_.setProgressValue(90);
+    chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
+    // The output clamps of step 6 as the image holds them.
+    owi_.OWI_WRITE(chip::hexAddress(chip::reg::ClampHigh), 1);
+
+    for (const RegisterBlock &block : coefficientRegisterBlocks(accepted.coefficients, accepted.outputOffsetByte)) {
+        writeBlock(owi_, block);
+        // Offset and gain are read back, as the program always did.
+        if (block.address == kOffsetSlot.address || block.address == kGainSlot.address)
+            readBackBlock(owi_, block);
+    }
+    view_.setProgressValue(130);
+}
+
+} // namespace rx::coefficients
