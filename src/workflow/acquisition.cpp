@@ -94,8 +94,7 @@ void Acquisition::tick()
     for (int bit = 0; bit < 7; ++bit)
         view.setValue(QString::fromLatin1(statusBoxes[bit]), (status >> bit) & 1);
 
-    for (const QString &caption : statusFaults(status))
-        showFault(caption);
+    showFaults(statusFaults(status));
 
     if (!(status & statusDataReady))
         return;
@@ -112,13 +111,20 @@ void Acquisition::tick()
     view.setText(Text_PADC, QString::number(ctx_.numbers.PADC_NOW));
 }
 
-void Acquisition::showFault(const QString &caption)
+void Acquisition::showFaults(const QStringList &captions)
 {
-    if (openFaults_.contains(caption))
-        return;
-    openFaults_.insert(caption);
-    ctx_.prompt.message(caption);
-    openFaults_.remove(caption);
+    // A tick that runs while this tick's boxes are showing skips their texts.
+    QStringList mine;
+    for (const QString &caption : captions) {
+        if (!pendingFaults_.contains(caption)) {
+            pendingFaults_.insert(caption);
+            mine << caption;
+        }
+    }
+    for (const QString &caption : mine)
+        ctx_.prompt.message(caption);
+    for (const QString &caption : mine)
+        pendingFaults_.remove(caption);
 }
 
 void Acquisition::collectTemperature(int row)

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -34,12 +35,13 @@ public:
     void collectPressure(int row, int column);
 
 private:
-    void showFault(const QString &caption);
+    void showFaults(const QStringList &captions);
 
     WorkflowContext &ctx_;
     std::uint16_t statusErrors_ = 0;
-    // Fault boxes now open: a tick that runs meanwhile does not stack another.
-    QSet<QString> openFaults_;
+    // Fault boxes open or about to open: a tick that runs meanwhile (a modal
+    // box runs the event loop) does not stack another of the same text.
+    QSet<QString> pendingFaults_;
 };
 
 } // namespace rx::workflow
