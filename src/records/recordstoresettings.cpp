@@ -1,24 +1,33 @@
 #include "records/recordstoresettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace rx::records {
 
 namespace {
 
-// The setting's default, used until a site sets its own key.
-constexpr char kDefaultDatabaseKey[] = "VX17-RX500-beifen";
-
 constexpr char kKeySetting[] = "records/key";
 constexpr char kCreatedSetting[] = "records/databaseCreated";
 
+// The running program's folder, also for tools that have no application object.
+QString programDirectory()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
 } // namespace
 
-RecordStoreSettings::RecordStoreSettings(QString programFolder)
-    : folder_(std::move(programFolder))
+RecordStoreSettings::RecordStoreSettings(QString programFolder, QString defaultsFile)
+    : folder_(std::move(programFolder)), defaultsFile_(std::move(defaultsFile))
 {
+    if (defaultsFile_.isEmpty())
+        defaultsFile_ = QDir(programDirectory()).filePath(QString::fromLatin1(kDefaultsFileName));
 }
 
 QString RecordStoreSettings::filePath() const
@@ -28,15 +37,20 @@ QString RecordStoreSettings::filePath() const
 
 QByteArray RecordStoreSettings::databaseKey() const
 {
-    const QSettings settings(filePath(), QSettings::IniFormat);
-    const QVariant value = settings.value(QLatin1String(kKeySetting));
-    // An unquoted key with commas reads back as a list; rather than guess
-    // which text was meant, such a key is unusable and opening fails.
-    if (value.typeId() == QMetaType::QStringList)
-        return {};
-    // An empty key would leave the database unencrypted, so it counts as unset.
-    const QString key = value.toString();
-    return key.isEmpty() ? QByteArray(kDefaultDatabaseKey) : key.toUtf8();
+    // The site's own key first, then the default shipped beside the program.
+    for (const QString &file : {filePath(), defaultsFile_}) {
+        const QSettings settings(file, QSettings::IniFormat);
+        const QVariant value = settings.value(QLatin1String(kKeySetting));
+        // An unquoted key with commas reads back as a list; rather than guess
+        // which text was meant, such a key is unusable and opening fails.
+        if (value.typeId() == QMetaType::QStringList)
+            return {};
+        // An empty key would leave the database unencrypted, so it counts as unset.
+        const QString key = value.toString();
+        if (!key.isEmpty())
+            return key.toUtf8();
+    }
+    return {};
 }
 
 bool RecordStoreSettings::databaseCreated() const

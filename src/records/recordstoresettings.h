@@ -7,7 +7,8 @@ namespace rx::records {
 
 // The record database's settings, kept in an ini file in the program folder:
 //   [records]
-//   key=...              database key; the built-in default applies when unset
+//   key=...              database key; when unset, the key of the defaults
+//                        file shipped beside the program applies
 //   databaseCreated=true written once the database has been created
 // The marker tells a first start (no database yet) from a database that
 // disappeared later, which must stop the program rather than be recreated
@@ -15,14 +16,16 @@ namespace rx::records {
 class RecordStoreSettings {
 public:
     static constexpr char kFileName[] = "rx500.ini";
+    static constexpr char kDefaultsFileName[] = "rx500-defaults.ini";
 
-    explicit RecordStoreSettings(QString programFolder);
+    // `defaultsFile` empty: the defaults file beside the running program.
+    explicit RecordStoreSettings(QString programFolder, QString defaultsFile = {});
 
     const QString &programFolder() const { return folder_; }
     QString filePath() const;
 
-    // The key to open the database with, or an empty array when the setting
-    // cannot be used (a key containing commas must be quoted in the file).
+    // The key to open the database with, or an empty array when no usable
+    // key is set (a key containing commas must be quoted in the file).
     // Never log or show it.
     QByteArray databaseKey() const;
 
@@ -32,6 +35,7 @@ public:
 
 private:
     QString folder_;
+    QString defaultsFile_;
 };
 
 } // namespace rx::records

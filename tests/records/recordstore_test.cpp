@@ -416,3 +416,40 @@ TEST_F(RecordStoreTest, FileThatIsNotARecordDatabaseIsUnreadableAndLeftAlone)
 }
 
 } // namespace
+
+TEST(RecordStoreSettingsTest, DefaultKeyComesFromTheDefaultsFileBesideTheProgram)
+{
+    QTemporaryDir folder;
+    QTemporaryDir install;
+    const QString defaults = install.filePath(QStringLiteral("rx500-defaults.ini"));
+    {
+        QFile f(defaults);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[records]\nkey=shipped-default\n");
+    }
+    EXPECT_EQ(RecordStoreSettings(folder.path(), defaults).databaseKey(), QByteArray("shipped-default"));
+
+    QFile site(RecordStoreSettings(folder.path(), defaults).filePath());
+    ASSERT_TRUE(site.open(QIODevice::WriteOnly));
+    site.write("[records]\nkey=site-key\n");
+    site.close();
+    EXPECT_EQ(RecordStoreSettings(folder.path(), defaults).databaseKey(), QByteArray("site-key"));
+}
+
+TEST(RecordStoreSettingsTest, NoKeyAnywhereMeansTheDatabaseCannotBeOpened)
+{
+    QTemporaryDir folder;
+    QTemporaryDir empty;
+    RecordStoreSettings settings(folder.path(), empty.filePath(QStringLiteral("rx500-defaults.ini")));
+    EXPECT_TRUE(settings.databaseKey().isEmpty());
+    RecordStore store;
+    EXPECT_FALSE(RecordStore::succeeded(store.open(settings)));
+    EXPECT_FALSE(QFile::exists(RecordStore::databasePath(folder.path())));
+}
+
+TEST(RecordStoreSettingsTest, ShippedDefaultsFileHoldsAKey)
+{
+    // The build installs the defaults beside every program, tests included.
+    QTemporaryDir folder;
+    EXPECT_FALSE(RecordStoreSettings(folder.path()).databaseKey().isEmpty());
+}
