@@ -1,0 +1,177 @@
+#include "opsbench.h"
+
+#include "coefficients/operations/coefficientsteps.h"
+#include "coefficients/operations/rangescalingoperations.h"
+
+#include <memory>
+
+namespace rx::coefficients::testing {
+namespace {
+
+using Result = RangeScalingOperations::Result;
+using Ranges = RangeScalingOperations::RangeTexts;
+
+// The chip, except that chosen registers always read a value of their own.
+class FixedReadSocket final : public sim::SimBoard {
+public:
+    explicit FixedReadSocket(sim::SimChip &chip) : chip_(chip) {}
+    std::map<int, std::uint8_t> fixed;
+
+    void powerOn(sim::OutputMode mode, qint64 now) override { chip_.powerOn(mode, now); }
+    void powerOff(qint64 now) override { chip_.powerOff(now); }
+    bool activate(const QByteArray &command, qint64 now) override { return chip_.activate(command, now); }
+    std::optional<std::vector<std::uint8_t>> readRegisters(int address, int count, qint64 now) override
+    {
+        auto bytes = chip_.readRegisters(address, count, now);
+        for (int k = 0; bytes && k < static_cast<int>(bytes->size()); ++k) {
+            if (const auto f = fixed.find(address + k); f != fixed.end())
+                (*bytes)[k] = f->second;
+        }
+        return bytes;
+    }
+    bool writeRegisters(int address, const std::vector<std::uint8_t> &bytes, qint64 now) override
+    {
+        return chip_.writeRegisters(address, bytes, now);
+    }
+    double output(qint64 now) override { return chip_.output(now); }
+
+private:
+    sim::SimChip &chip_;
+};
+
+class RangeScalingBench : public OpsBench {
+protected:
+    void SetUp() override
+    {
+        connectBoard();
+        scalingEepromBefore = chipEeprom(0xB9, 0xBE);
+    }
+    // The chip's present scaling, as a calibration left it.
+    void chipScaling(std::vector<std::uint8_t> offset, std::vector<std::uint8_t> factor)
+    {
+        writeImage(0xB9, offset);
+        writeImage(0xBC, factor);
+    }
+    bool chipReleased() { return link.PC_COMMAND(QStringLiteral("OWIR-00-00"), 350) == QStringLiteral("Err"); }
+
+    RangeScalingOperations ops{owi, view, prompt};
+    std::vector<std::uint8_t> scalingEepromBefore;
+};
+
+TEST_F(RangeScalingBench, ReadingShowsTheChipsScalingAndReleasesIt)
+{
+    chipScaling({0x80, 0x00, 0x00}, {0x02, 0x80, 0x00});
+    EXPECT_EQ(ops.readScaling(), Result::Done);
+    EXPECT_EQ(view.texts[control::Text_scale_off], QStringLiteral("1.00000")); // 0x800000 reads +1
+    EXPECT_EQ(view.texts[control::Text_scale_s], QStringLiteral("2.50000"));
+    EXPECT_EQ(view.face(control::Command_scale_read), chip::ButtonFace::Green);
+    EXPECT_TRUE(chipReleased());
+}
+
+TEST_F(RangeScalingBench, ANewRangeIsStoredInTheEepromAndTheChipReleased)
+{
+    chipScaling({0, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(ops.storeNewScaling(Ranges{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0"),
+                                         QStringLiteral("50")}),
+              Result::Done);
+    // S′ = 100/50 · 1; OFF′ = (0 − 50 − 0 + 100) / (6 · 1 · 100) = 1/12.
+    const std::vector<std::uint8_t> expected{0x0A, 0xAA, 0xAB, 0x02, 0x00, 0x00};
+    EXPECT_EQ(chipEeprom(0xB9, 0xBE), expected);
+    EXPECT_EQ(view.texts[control::Text_scale_s_X], QStringLiteral("2.00000"));
+    EXPECT_EQ(view.texts[control::Text_scale_off_X], QStringLiteral("0.08333"));
+    EXPECT_EQ(view.face(control::Command_scal_en), chip::ButtonFace::Green);
+    EXPECT_TRUE(view.isEnabled(control::Command_scal_en));
+    EXPECT_TRUE(chipReleased());
+
+    // And back to neutral.
+    activate();
+    EXPECT_EQ(ops.restoreNeutral(), Result::Done);
+    EXPECT_EQ(chipEeprom(0xB9, 0xBE), (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(view.texts[control::HP1], QString());
+    EXPECT_TRUE(chipReleased());
+}
+
+struct RefusalCase {
+    const char *name;
+    Ranges ranges;
+    std::vector<std::uint8_t> presentFactor;
+    Result result;
+    const char *message;
+    bool anythingSent;
+};
+
+class RangeScalingRefusals : public RangeScalingBench, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RangeScalingRefusals, WriteNothing)
+{
+    const RefusalCase &c = GetParam();
+    chipScaling({0, 0, 0}, c.presentFactor);
+    const auto workingBefore = chipRegisters(0xB9, 0xBE);
+    bench.adapter().clearLog();
+
+    EXPECT_EQ(ops.storeNewScaling(c.ranges), c.result);
+    EXPECT_EQ(prompt.messages, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(chipRegisters(0xB9, 0xBE), workingBefore);
+    EXPECT_EQ(chipEeprom(0xB9, 0xBE), scalingEepromBefore);
+    EXPECT_EQ(!bench.adapter().commandLog().isEmpty(), c.anythingSent);
+    EXPECT_TRUE(view.isEnabled(control::Command_scal_en));
+    if (c.anythingSent) {
+        EXPECT_TRUE(chipReleased());
+    }
+}
+
+const char *const kInvalid = "数据S计算异常，可能是输入的数据不符合规范。导致计算出错";
+const std::vector<std::uint8_t> kOne{1, 0, 0};
+
+const RefusalCase kRefusals[] = {
+    {"NoNewHigh", {"0", "100", "0", ""}, kOne, Result::MissingRangeHigh, "没有设置新的量程高", false},
+    {"NoNewLow", {"0", "100", " ", "50"}, kOne, Result::MissingRangeLow, "没有设置新的量程低", false},
+    {"EqualNewEnds", {"0", "100", "50", "50"}, kOne, Result::Refused, kInvalid, true},
+    {"EqualFormerEnds", {"20", "20", "0", "50"}, kOne, Result::Refused, kInvalid, true},
+    {"ZeroFactor", {"0", "100", "0", "50"}, {0, 0, 0}, Result::Refused, kInvalid, true},
+    {"FactorAbove256", {"0", "100", "0", "0.1"}, kOne, Result::Refused, kInvalid, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangeScalingRefusals, ::testing::ValuesIn(kRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RangeScalingBench, AnUnfinishedCommitKeepsTheChipActiveAndTheEepromAsItWas)
+{
+    chip().setBurnStuck(true);
+    EXPECT_EQ(ops.storeNewScaling(Ranges{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0"),
+                                         QStringLiteral("50")}),
+              Result::CommitFailed);
+    EXPECT_EQ(view.face(control::Command_scal_en), chip::ButtonFace::Red);
+    EXPECT_EQ(chipEeprom(0xB9, 0xBE), scalingEepromBefore);
+    EXPECT_FALSE(chipReleased());
+}
+
+TEST_F(RangeScalingBench, AChipThatNeverArmsEndsTheCommitAfterBoundedTries)
+{
+    auto socket = std::make_unique<FixedReadSocket>(chip());
+    socket->fixed[0x30] = 0; // never reads back 0x33
+    bench.useBoard(std::move(socket));
+    activate();
+    bench.adapter().clearLog();
+
+    EXPECT_EQ(ops.restoreNeutral(), Result::CommitFailed);
+    EXPECT_EQ(view.face(control::Command_fac), chip::ButtonFace::Red);
+    EXPECT_EQ(bench.adapter().commandLog().filter(QStringLiteral("OWIRA=48")).size(), ShortCommit::maxArmAttempts);
+    EXPECT_TRUE(view.isEnabled(control::Command_fac));
+}
+
+TEST_F(RangeScalingBench, ASilentChipIsNotConnectedAndNothingIsWritten)
+{
+    chip().setSilent(true);
+    const auto before = chipRegisters(0xB9, 0xBE);
+    EXPECT_EQ(ops.restoreNeutral(), Result::NotConnected);
+    EXPECT_EQ(view.statuses.value(0), text::connectFailed);
+    EXPECT_EQ(view.face(control::Command_fac), chip::ButtonFace::Red);
+    EXPECT_TRUE(view.isEnabled(control::Command_fac));
+    EXPECT_EQ(ops.readScaling(), Result::NotConnected);
+    EXPECT_EQ(view.face(control::Command_scale_read), chip::ButtonFace::Red);
+    EXPECT_EQ(chipRegisters(0xB9, 0xBE), before);
+}
+
+} // namespace
+} // namespace rx::coefficients::testing
