@@ -29,6 +29,7 @@ frmTest::frmTest(const ShellServices &services, QWidget *parent)
       layout_(client_)
 {
     setObjectName(QStringLiteral("frmTest"));
+    state_.ram_image = chip::RamImage(services_.profile);
     setWindowTitle(startCaption);
     SkinChooser::applyCommonRules();
     setCentralWidget(client_);
