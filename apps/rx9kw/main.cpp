@@ -5,6 +5,7 @@
 #include "shell/desktopfont.h"
 #include "shell/desktopservices.h"
 #include "shell/frmtest.h"
+#include "workflow/ui/workflowcontroller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     rx::shell::DesktopServices desk(profile, folder, rx::shell::DesktopServices::defaultSkinFolder());
     rx::shell::frmTest window(desk.services());
     rx::meters::MeterPage meters(window);
+    rx::workflow::WorkflowController workflow(window);
     window.attachIdleHooks(&desk.clock());
     if (!window.startUp())
         return 1;

@@ -1,21 +1,9 @@
 #include "workflow/memoryworkflowview.h"
 
-#include "chip/clamplevels.h"
-#include "chip/fieldpacking.h"
-#include "chip/mirroring.h"
 #include "chip/optionlists.h"
-#include "chip/registermap.h"
-#include "workflow/outputtarget.h"
-#include "workflow/workflowcontrols.h"
+#include "workflow/optionpage.h"
 
 namespace rx::workflow {
-
-namespace {
-QString nameOf(std::string_view name)
-{
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-} // namespace
 
 MemoryWorkflowView::MemoryWorkflowView(chip::RamImage &image) : image_(image)
 {
@@ -115,23 +103,7 @@ void MemoryWorkflowView::showStatus(const QString &text)
 void MemoryWorkflowView::refreshOptionPage()
 {
     ++optionRefreshes_;
-    const chip::OptionPageValues page = chip::unpackOptionPage(image_);
-    for (const chip::BitField &field : chip::optionPageFields()) {
-        const QString name = nameOf(field.control);
-        values_[name] = *page.value(field.control);
-        // The option page's own change copies the index to its step twin.
-        if (const auto twin = chip::mirrorTarget(field.control)) {
-            const QString twinName = nameOf(*twin);
-            if (const auto index = chip::mirroredIndex(values_[name], entryCount(twinName)))
-                values_[twinName] = *index;
-        }
-    }
-    values_[QStringLiteral("Combo_quit_owi_cnt")] = page.Combo_quit_owi_cnt;
-    if (const auto target = activeTarget(*this)) {
-        const chip::ClampTexts clamps = chip::clampTexts(image_, targetSpec(*target).clampConversionScale);
-        setText(control::Combo_CLAMPH, clamps.high);
-        setText(control::Combo_CLAMPL, clamps.low);
-    }
+    optionpage::unpack(*this, image_);
 }
 
 void MemoryWorkflowView::keepResponsive()

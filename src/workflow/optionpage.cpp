@@ -1,11 +1,15 @@
 #include "workflow/optionpage.h"
 
 #include "chip/chipsteps.h"
+#include "chip/clamplevels.h"
 #include "chip/fieldpacking.h"
 #include "chip/mirroring.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
 #include "link/adapterlink.h"
+#include "workflow/channelmath.h"
+#include "workflow/outputtarget.h"
+#include "workflow/workflowcontrols.h"
 #include "workflow/workflowview.h"
 
 namespace rx::workflow {
@@ -24,6 +28,25 @@ void pack(WorkflowView &view, chip::OwiAccess &owi)
     chip::packOptionPage(values, owi.image());
     view.refreshRegisterGrid();
     regwork::setOperatingMode(owi, chip::regvalue::ModeIdle);
+}
+
+void unpack(WorkflowView &view, const chip::RamImage &image)
+{
+    const chip::OptionPageValues page = chip::unpackOptionPage(image);
+    for (const chip::BitField &field : chip::optionPageFields()) {
+        const QString name = QString::fromLatin1(field.control.data(), static_cast<qsizetype>(field.control.size()));
+        selectWithTwin(view, name, *page.value(field.control));
+    }
+    view.setValue(QStringLiteral("Combo_quit_owi_cnt"), page.Combo_quit_owi_cnt);
+    if (const auto range = signalRangeText(view.value(control::Combo_ref_set), view.text(control::Combo_sp_pga)))
+        view.setText(control::Label_input_mv, *range);
+    view.setText(control::Label_Q5,
+                 view.value(control::Combo_EXT_TEMP_set) == 0 ? QStringLiteral("温度") : QStringLiteral("桥压"));
+    if (const auto target = activeTarget(view)) {
+        const chip::ClampTexts clamps = chip::clampTexts(image, targetSpec(*target).clampConversionScale);
+        view.setText(control::Combo_CLAMPH, clamps.high);
+        view.setText(control::Combo_CLAMPL, clamps.low);
+    }
 }
 
 void selectWithTwin(WorkflowView &view, const QString &list, int index)

@@ -6,7 +6,8 @@
 
 namespace rx::chip {
 class OwiAccess;
-}
+class RamImage;
+} // namespace rx::chip
 
 namespace rx::workflow {
 
@@ -19,6 +20,12 @@ namespace optionpage {
 // bytes 0xA1-0xA6, refreshes the grid and writes 0 into register 0x30. None
 // of the packed bytes is sent.
 void pack(WorkflowView &view, chip::OwiAccess &owi);
+
+// The Click of Command_ram_xuxiang, as far as the workflow's controls go:
+// every option-page field the view knows shows the image, its step twin
+// follows, the labels that follow the twins are updated, and the clamp boxes
+// show the image's clamp levels at the active target's scale.
+void unpack(WorkflowView &view, const chip::RamImage &image);
 
 // Selects `index` in a list and in its twin on the other side, as the
 // selection change of either does.
