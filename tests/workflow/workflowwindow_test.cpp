@@ -7,6 +7,7 @@
 #include "workflow/outputtargetstep.h"
 #include "workflow/workflowcontrols.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -35,7 +36,7 @@ protected:
         EXPECT_NE(c, nullptr) << name.toStdString();
         return c;
     }
-    void click(const QString &name) { ctl<QPushButton>(name)->click(); }
+    void click(const QString &name) { ctl<QAbstractButton>(name)->click(); }
     StepState state(const QString &button) { return shell::stepState(ctl(button)); }
     QString text(const QString &name) { return ctl<QLineEdit>(name)->text(); }
     shell::GuardedTimer *timer(const QString &name) { return ctl<shell::GuardedTimer>(name); }
@@ -135,6 +136,21 @@ TEST_F(WorkflowWindow, RangeFieldsCheckTheVoltageAndStoreTheCurrentOnLeaving)
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(low, &away);
     EXPECT_TRUE(rig.log().isEmpty());
+}
+
+TEST_F(WorkflowWindow, TheExcitationOptionEnablesItsOwnLists)
+{
+    ASSERT_TRUE(w.startUp());
+    // Set as the saved record sets it, without a click.
+    ctl<QAbstractButton>(Option_jl_v)->setChecked(true);
+    EXPECT_TRUE(ctl(Combo_ref_set)->isEnabled());
+    EXPECT_FALSE(ctl(Combo_IEXC1_set)->isEnabled());
+    EXPECT_FALSE(ctl(Label_Combo_IEXC2_set)->isEnabled());
+
+    click(Option_jl_a);
+    EXPECT_TRUE(ctl(Combo_IEXC1_set)->isEnabled());
+    EXPECT_TRUE(ctl(Label_Combo_IEXC2_set)->isEnabled());
+    EXPECT_FALSE(ctl(Combo_ref_set)->isEnabled());
 }
 
 TEST_F(WorkflowWindow, OnlyOneTemperatureRowCanBeSelected)

@@ -68,6 +68,16 @@ void WorkflowController::onClick(const QString &button, std::function<void()> ha
         connect(b, &QAbstractButton::clicked, this, [handler = std::move(handler)] { handler(); });
 }
 
+void WorkflowController::onChecked(const QString &option, std::function<void()> handler)
+{
+    if (auto *b = window_.control<QAbstractButton>(option)) {
+        connect(b, &QAbstractButton::toggled, this, [handler = std::move(handler)](bool checked) {
+            if (checked)
+                handler();
+        });
+    }
+}
+
 void WorkflowController::onSelection(const QString &list, std::function<void()> handler)
 {
     if (auto *box = window_.control<QComboBox>(list)) {
@@ -110,8 +120,9 @@ void WorkflowController::wire()
     onClick(Command_dac_jz, [&flow] { flow.dacCalibration().run(); });
 
     // Steps 5 and 6.
-    onClick(Option_jl_a, [&flow] { flow.channels().excitationChosen(Excitation::ConstantCurrent); });
-    onClick(Option_jl_v, [&flow] { flow.channels().excitationChosen(Excitation::ConstantVoltage); });
+    // An option chosen by the saved record counts as a click too.
+    onChecked(Option_jl_a, [&flow] { flow.channels().excitationChosen(Excitation::ConstantCurrent); });
+    onChecked(Option_jl_v, [&flow] { flow.channels().excitationChosen(Excitation::ConstantVoltage); });
     onClick(Command_sensor_tuijian, [&flow] { flow.channels().recommendExcitation(); });
     for (const QString &list : twinLists)
         onSelection(list, [&flow, list] { flow.channels().stepListChanged(list); });

@@ -45,6 +45,7 @@ protected:
 private:
     void wire();
     void onClick(const QString &button, std::function<void()> handler);
+    void onChecked(const QString &option, std::function<void()> handler);
     void onSelection(const QString &list, std::function<void()> handler);
     void onTextChange(const QString &field, std::function<void()> handler);
 
