@@ -1,0 +1,25 @@
+// Renders tab 2 and tab 3 after a full read to PNG: chipui_screenshots OUT_DIR
+#include "chipwindow.h"
+
+#include <QDir>
+
+int main(int argc, char *argv[])
+{
+    rx::shelltest::ensureApplication();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots");
+    QDir().mkpath(out);
+    rx::chipuitest::ChipWindow w;
+    if (!w.startAndActivate())
+        return 1;
+    w.window().resize(1366, 768);
+    w.window().show();
+    w.control(QStringLiteral("Command_dianliu"))->click();
+    w.control(QStringLiteral("Command_OWI_READ"))->click();
+    QApplication::processEvents();
+    for (int tab : {2, 3}) {
+        w.window().selectTab(tab);
+        QApplication::processEvents();
+        w.window().grab().save(QStringLiteral("%1/chip_tab%2.png").arg(out).arg(tab));
+    }
+    return 0;
+}
