@@ -128,7 +128,7 @@ void OptionPage::build(QWidget *page)
            QRect(colC, area.top() + 360, w, 34));
 
     auto *dac = frame(page, QStringLiteral("Frame_dac_test"), QStringLiteral("DAC测试"),
-                      QRect(colD, area.top() + 270, wD, 266));
+                      QRect(colD, area.top() + 270, wD, 234));
     label(dac, QStringLiteral("Label_Text_dac"), QStringLiteral("DAC值:"), QRect(8, 26, 84, 28));
     text(dac, QStringLiteral("Text_dac"), QRect(96, 26, wD - 108, 28), QStringLiteral("32768"));
     label(dac, QStringLiteral("Label_Combo_quit_owi_cnt"), QStringLiteral("临时时间:"), QRect(8, 60, 84, 28));

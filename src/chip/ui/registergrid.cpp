@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rx::chip::ui {
@@ -148,8 +149,13 @@ void RegisterGrid::fitCells(bool atStartUp)
     const double w = grid_->width(), h = grid_->height();
     const double column = atStartUp ? (w - startWidthMargin) / (cells + 0.5) : w / (cells + 0.18);
     const double row = atStartUp ? (h - startHeightMargin) / (cells + 0.5) : h / (cells + 0.18);
+    // The header column must show "00F0" whole; the byte columns share the rest.
+    const double header = std::max(column, grid_->fontMetrics().horizontalAdvance(QStringLiteral("00F0")) + 12.0);
+    const double byteColumn = (column * cells - header) / (cells - 1);
+    grid_->setColumnWidth(0, static_cast<int>(std::lround(header)));
     for (int i = 0; i < cells; ++i) {
-        grid_->setColumnWidth(i, static_cast<int>(std::lround(column)));
+        if (i > 0)
+            grid_->setColumnWidth(i, static_cast<int>(std::lround(byteColumn)));
         grid_->setRowHeight(i, static_cast<int>(std::lround(row)));
     }
     if (!atStartUp)
