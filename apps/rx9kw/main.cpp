@@ -1,4 +1,6 @@
 // Program RX-9KW: the calibration tool with the RX-9K board window.
+#include "board/ui/boardtestpanel.h"
+#include "board/ui/boardwindowentry.h"
 #include "common/programfolder.h"
 #include "common/programprofile.h"
 #include "meters/meterpage.h"
@@ -34,6 +36,8 @@ int main(int argc, char *argv[])
     rx::shell::DesktopServices desk(profile, folder, rx::shell::DesktopServices::defaultSkinFolder());
     rx::shell::frmTest window(desk.services());
     rx::meters::MeterPage meters(window);
+    rx::board::BoardTestPanel boardTests(window);
+    rx::board::BoardWindowEntry boardEntry(window);
     rx::workflow::WorkflowController workflow(window);
     window.attachIdleHooks(&desk.clock());
     if (!window.startUp())
