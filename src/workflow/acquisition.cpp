@@ -54,7 +54,7 @@ void Acquisition::equalSpacing()
 {
     WorkflowView &view = ctx_.view;
     if (const auto target = activeTarget(view)) {
-        const bool voltage = targetSpec(*target).voltage;
+        const bool voltage = targetTraits(*target).voltage;
         const QString low = view.text(voltage ? Text_bs_vjl : Text_bs_ajl);
         const QString high = view.text(voltage ? Text_bs_vjh : Text_bs_ajh);
         const int N = static_cast<int>(numericValue(view.text(Combo_jz_ylnum)));

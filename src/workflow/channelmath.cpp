@@ -37,7 +37,7 @@ std::optional<QString> signalRangeText(int referenceIndex, const QString &gainTe
 std::optional<std::uint8_t> clampCode(ClampSide side, const QString &levelText, OutputTarget target)
 {
     const double level = numericValue(levelText);
-    const double fullScale = targetSpec(target).clampConversionScale;
+    const double fullScale = targetTraits(target).clampConversionScale;
     return side == ClampSide::High ? chip::clampHighCode(level, fullScale) : chip::clampLowCode(level, fullScale);
 }
 

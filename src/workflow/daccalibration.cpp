@@ -170,7 +170,7 @@ std::optional<double> DacCalibration::readMeter(OutputTarget target, int pause)
 {
     ctx_.link.clock().sleepMs(pause);
     const QString reply =
-        ctx_.link.Comm_Send(targetSpec(target).voltage ? cmd::VoltMeter : cmd::AmpMeter, meterReadMs);
+        ctx_.link.Comm_Send(targetTraits(target).voltage ? cmd::VoltMeter : cmd::AmpMeter, meterReadMs);
     const auto reading = meterReading(reply);
     ctx_.view.setText(meterDisplay(target), reading ? fixedText(*reading, 3) : reply);
     return reading;

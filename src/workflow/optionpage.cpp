@@ -43,7 +43,7 @@ void unpack(WorkflowView &view, const chip::RamImage &image)
     view.setText(control::Label_Q5,
                  view.value(control::Combo_EXT_TEMP_set) == 0 ? QStringLiteral("温度") : QStringLiteral("桥压"));
     if (const auto target = activeTarget(view)) {
-        const chip::ClampTexts clamps = chip::clampTexts(image, targetSpec(*target).clampConversionScale);
+        const chip::ClampTexts clamps = chip::clampTexts(image, targetTraits(*target).clampConversionScale);
         view.setText(control::Combo_CLAMPH, clamps.high);
         view.setText(control::Combo_CLAMPL, clamps.low);
     }

@@ -12,10 +12,10 @@ namespace rx::workflow {
 
 namespace {
 
-const std::array<TargetSpec, 4> &specs()
+const std::array<TargetTraits, 4> &traitsTable()
 {
     using namespace chip::clampscale;
-    static const std::array<TargetSpec, 4> table{{
+    static const std::array<TargetTraits, 4> table{{
         {OutputTarget::Voltage10V, control::Command_10V, true, Voltage10V, Voltage10V},
         {OutputTarget::CurrentLoop, control::Command_dianliu, false, CurrentLoop, CurrentLoop},
         {OutputTarget::Absolute5V, control::Command_juedui_v, true, Absolute5V, Absolute5V},
@@ -26,23 +26,23 @@ const std::array<TargetSpec, 4> &specs()
 
 } // namespace
 
-std::span<const TargetSpec> targetSpecs()
+std::span<const TargetTraits> allTargets()
 {
-    return specs();
+    return traitsTable();
 }
 
-const TargetSpec &targetSpec(OutputTarget target)
+const TargetTraits &targetTraits(OutputTarget target)
 {
-    for (const TargetSpec &s : specs()) {
+    for (const TargetTraits &s : traitsTable()) {
         if (s.target == target)
             return s;
     }
-    return specs().front();
+    return traitsTable().front();
 }
 
 std::optional<OutputTarget> targetOfButton(const QString &button)
 {
-    for (const TargetSpec &s : specs()) {
+    for (const TargetTraits &s : traitsTable()) {
         if (s.button == button)
             return s.target;
     }
@@ -62,27 +62,27 @@ QString targetCommand(OutputTarget target, const ProgramProfile &profile)
 
 QString meterDisplay(OutputTarget target)
 {
-    return targetSpec(target).voltage ? control::Text_VOL : control::Text_AMP;
+    return targetTraits(target).voltage ? control::Text_VOL : control::Text_AMP;
 }
 
 QString meterTimer(OutputTarget target)
 {
-    return targetSpec(target).voltage ? timer::Timer_VOT : timer::Timer_amp;
+    return targetTraits(target).voltage ? timer::Timer_VOT : timer::Timer_amp;
 }
 
 QString otherMeterDisplay(OutputTarget target)
 {
-    return targetSpec(target).voltage ? control::Text_AMP : control::Text_VOL;
+    return targetTraits(target).voltage ? control::Text_AMP : control::Text_VOL;
 }
 
 QString otherMeterTimer(OutputTarget target)
 {
-    return targetSpec(target).voltage ? timer::Timer_amp : timer::Timer_VOT;
+    return targetTraits(target).voltage ? timer::Timer_amp : timer::Timer_VOT;
 }
 
 std::optional<OutputTarget> activeTarget(const WorkflowView &view)
 {
-    for (const TargetSpec &s : specs()) {
+    for (const TargetTraits &s : traitsTable()) {
         if (view.buttonFace(s.button) == chip::ButtonFace::Green)
             return s.target;
     }

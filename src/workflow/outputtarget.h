@@ -18,7 +18,7 @@ class WorkflowView;
 // target button of step 2; there is no other record of it.
 enum class OutputTarget { Voltage10V, CurrentLoop, Absolute5V, Ratiometric5V };
 
-struct TargetSpec {
+struct TargetTraits {
     OutputTarget target;
     QString button;            // Command_10V ...
     bool voltage;              // measured by the voltmeter, else the ammeter
@@ -27,8 +27,8 @@ struct TargetSpec {
 };
 
 // The four targets in the order of the step-2 table.
-std::span<const TargetSpec> targetSpecs();
-const TargetSpec &targetSpec(OutputTarget target);
+std::span<const TargetTraits> allTargets();
+const TargetTraits &targetTraits(OutputTarget target);
 std::optional<OutputTarget> targetOfButton(const QString &button);
 
 // The adapter command that powers the board for the target; the current loop

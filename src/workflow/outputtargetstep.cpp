@@ -16,12 +16,12 @@ using namespace control;
 bool OutputTargetStep::selectTarget(OutputTarget target)
 {
     WorkflowView &view = ctx_.view;
-    const TargetSpec &spec = targetSpec(target);
+    const TargetTraits &traits = targetTraits(target);
 
     view.setText(meterDisplay(target), QString());
     const bool ok = ctx_.link.PC_COMMAND(targetCommand(target, ctx_.link.profile()), targetCommandMs) == cmd::Ok;
     if (ok) {
-        for (const TargetSpec &other : targetSpecs())
+        for (const TargetTraits &other : allTargets())
             view.setButtonFace(other.button, other.target == target ? ButtonFace::Green : ButtonFace::Face);
         view.setTimerRunning(meterTimer(target), true);
         view.setTimerRunning(otherMeterTimer(target), false);
@@ -29,11 +29,11 @@ bool OutputTargetStep::selectTarget(OutputTarget target)
         acquisition_.equalSpacing();
     } else {
         // A previously active target stays active.
-        view.setButtonFace(spec.button, ButtonFace::Face);
+        view.setButtonFace(traits.button, ButtonFace::Face);
     }
     // Entry i of either list stands for clamp code i at this target's scale.
-    view.setEntries(Combo_CLAMPH, chip::clampHighEntries(spec.clampListScale));
-    view.setEntries(Combo_CLAMPL, chip::clampLowEntries(spec.clampListScale));
+    view.setEntries(Combo_CLAMPH, chip::clampHighEntries(traits.clampListScale));
+    view.setEntries(Combo_CLAMPL, chip::clampLowEntries(traits.clampListScale));
     return ok;
 }
 
@@ -85,7 +85,7 @@ void OutputTargetStep::reselectSaved(std::optional<int> outputType)
     const auto target = targetOfRecordValue(*outputType);
     if (!target)
         return;
-    ctx_.view.setButtonFace(targetSpec(*target).button, ButtonFace::Green);
+    ctx_.view.setButtonFace(targetTraits(*target).button, ButtonFace::Green);
     selectTarget(*target);
 }
 

@@ -103,9 +103,9 @@ void WorkflowController::wire()
     CalibrationWorkflow &flow = *flow_;
 
     // Step 2.
-    for (const TargetSpec &spec : targetSpecs()) {
-        const OutputTarget target = spec.target;
-        onClick(spec.button, [&flow, target] { flow.targets().selectTarget(target); });
+    for (const TargetTraits &traits : allTargets()) {
+        const OutputTarget target = traits.target;
+        onClick(traits.button, [&flow, target] { flow.targets().selectTarget(target); });
     }
     for (const QString &field : {Text_bs_vjl, Text_bs_vjh, Text_bs_ajl, Text_bs_ajh})
         onTextChange(field, [&flow, field] { flow.targets().rangeFieldChanged(field); });
