@@ -49,7 +49,7 @@ public:
     void refreshOptionPage() override {}
     void keepResponsive() override {}
     void setText(const QString &box, const QString &text) override { texts[box] = text; }
-    void setListIndex(const QString &list, int index) override { headless_.setListIndex(list, index); }
+    void setValue(const QString &list, int index) override { headless_.setValue(list, index); }
     void setTimerRunning(const QString &timer, bool running) override { timers[timer] = running; }
     void downloadOptionPage() override
     {

@@ -41,8 +41,8 @@ class CoefficientOperationView : public chip::ChipOperationView {
 public:
     // A text box's text.
     virtual void setText(const QString &textBox, const QString &text) = 0;
-    // A drop-down list's selection (its twins follow as the window mirrors them).
-    virtual void setListIndex(const QString &list, int index) = 0;
+    // Selects a list entry; its twin follows, as the window mirrors them.
+    virtual void setValue(const QString &list, int index) = 0;
     // Starts or stops Timer_adc, Timer_amp or Timer_VOT. (stopChipPolling()
     // stays the way to stop Timer_adc, as for the chip operations.)
     virtual void setTimerRunning(const QString &timer, bool running) = 0;
@@ -67,7 +67,7 @@ public:
 // A view without a window (command line, tests): shows nothing unless a
 // subclass overrides it, remembers texts and list selections. Its option
 // page is the image itself: the download packs the image's own option
-// values, with the selections made through setListIndex, back into the
+// values, with the selections made through setValue, back into the
 // image and writes 0x30 = 0, as the window's download does when its option
 // page shows the image.
 class HeadlessCoefficientView : public CoefficientOperationView {
@@ -84,12 +84,12 @@ public:
     void refreshOptionPage() override {}
     void keepResponsive() override {}
     void setText(const QString &textBox, const QString &text) override { texts[textBox] = text; }
-    void setListIndex(const QString &list, int index) override { listIndexes[list] = index; }
+    void setValue(const QString &list, int index) override { selections[list] = index; }
     void setTimerRunning(const QString &, bool) override {}
     void downloadOptionPage() override;
 
     std::map<QString, QString> texts;
-    std::map<QString, int> listIndexes;
+    std::map<QString, int> selections;
 
 private:
     chip::OwiAccess &owi_;

@@ -136,19 +136,19 @@ void refreshAfterCoefficients(CoefficientOperationView &view, int pressureRateIn
 {
     view.refreshRegisterGrid();
     view.refreshOptionPage();
-    view.setListIndex(control::Combo_raw_p, 0);
-    view.setListIndex(control::Combo_odr_p_shidi, pressureRateIndex);
+    view.setValue(control::Combo_raw_p, 0);
+    view.setValue(control::Combo_odr_p_shidi, pressureRateIndex);
 }
 
 void HeadlessCoefficientView::downloadOptionPage()
 {
-    chip::OptionPageValues values = chip::unpackOptionPage(owi_.image());
-    if (const auto it = listIndexes.find(control::Combo_raw_p); it != listIndexes.end())
-        values.Combo_raw_p = it->second;
+    chip::OptionPageValues page = chip::unpackOptionPage(owi_.image());
+    if (const auto it = selections.find(control::Combo_raw_p); it != selections.end())
+        page.Combo_raw_p = it->second;
     // Combo_odr_p_shidi and Combo_odr_p are twins.
-    if (const auto it = listIndexes.find(control::Combo_odr_p_shidi); it != listIndexes.end())
-        values.Combo_odr_p = it->second;
-    chip::packOptionPage(values, owi_.image());
+    if (const auto it = selections.find(control::Combo_odr_p_shidi); it != selections.end())
+        page.Combo_odr_p = it->second;
+    chip::packOptionPage(page, owi_.image());
     refreshRegisterGrid();
     chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
 }

@@ -62,13 +62,7 @@ QString pointTableFileFormat()
         "Example:\n"
         "  target current\n"
         "  range 4 20\n"
-        "  row 25 -2915012 -1070338 795437 2630055\n"
-        "The board must be powered in the target's output mode with the channel\n"
-        "settings the readings were taken with. calibrate activates it, reads its\n"
-        "configuration, computes and writes the coefficients, stores the\n"
-        "calibration record under the chip's identity and burns the EEPROM\n"
-        "(--no-burn: leave them in the working registers, chip still active;\n"
-        "--no-record: keep no record). Prints the identity and the coefficients.");
+        "  row 25 -2915012 -1070338 795437 2630055");
 }
 
 std::array<QString, 4> evenlySpacedStandards(double low, double high, int N)
