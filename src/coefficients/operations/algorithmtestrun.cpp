@@ -67,21 +67,7 @@ AlgorithmTestRun::Result AlgorithmTestRun::run(const AlgorithmTestInput &input)
     view_.setText(control::HP0, QStringLiteral("100"));
     view_.setText(control::LP0, QStringLiteral("0"));
     refreshAfterCoefficients(view_, input.pressureRateIndex);
-    view_.downloadOptionPage();
-    view_.setProgressValue(255);
-
-    chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
-    chip::EepromBurn burn(owi_, view_);
-    const chip::EepromBurn::Result burned = burn.burn();
-
-    view_.setButtonEnabled(cc::Command_XUJS, true);
-    view_.setProgressValue(0);
-    if (burned == chip::EepromBurn::Result::Unreachable)
-        view_.showStatus(text::burnFailed);
-    else if (burned == chip::EepromBurn::Result::Done)
-        view_.showStatus(text::calibrationDone);
-    view_.refreshRegisterGrid();
-    return burned == chip::EepromBurn::Result::Done ? Result::Done : Result::NotBurned;
+    return burnAndReport(owi_, view_) ? Result::Done : Result::NotBurned;
 }
 
 } // namespace rx::coefficients

@@ -1,6 +1,7 @@
 #include "coefficients/operations/coefficientsteps.h"
 
 #include "chip/chipsteps.h"
+#include "chip/eepromburn.h"
 #include "chip/fieldpacking.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
@@ -151,6 +152,25 @@ void HeadlessCoefficientView::downloadOptionPage()
     chip::packOptionPage(page, owi_.image());
     refreshRegisterGrid();
     chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
+}
+
+bool burnAndReport(chip::OwiAccess &owi, CoefficientOperationView &view)
+{
+    view.downloadOptionPage();
+    view.setProgressValue(255);
+    chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
+    chip::EepromBurn burn(owi, view);
+    const chip::EepromBurn::Result burned = burn.burn();
+
+    view.setButtonEnabled(chip::control::Command_XUJS, true);
+    view.setProgressValue(0);
+    // The burn reports its own failures, all but an unreachable board.
+    if (burned == chip::EepromBurn::Result::Unreachable)
+        view.showStatus(text::burnFailed);
+    else if (burned == chip::EepromBurn::Result::Done)
+        view.showStatus(text::calibrationDone);
+    view.refreshRegisterGrid();
+    return burned == chip::EepromBurn::Result::Done;
 }
 
 } // namespace rx::coefficients

@@ -97,4 +97,9 @@ void resetRangeScaling(chip::OwiAccess &owi, CoefficientOperationView &view);
 // "calibrated", Combo_odr_p_shidi to the rate of Combo_odr_p_set.
 void refreshAfterCoefficients(CoefficientOperationView &view, int pressureRateIndex);
 
+// The common end of the coefficient writers: download the option page, burn,
+// re-enable Command_XUJS and report. True only when the burn finished; a burn
+// that did not finish is never reported as a finished calibration.
+bool burnAndReport(chip::OwiAccess &owi, CoefficientOperationView &view);
+
 } // namespace rx::coefficients

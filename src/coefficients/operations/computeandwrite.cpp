@@ -101,24 +101,9 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
         view_.setProgressValue(0);
         return Result::NotBurned;
     }
-    view_.downloadOptionPage();
-    view_.setProgressValue(255);
-    chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
-    chip::EepromBurn burn(owi_, view_);
-    const chip::EepromBurn::Result burned = burn.burn();
-
-    view_.setButtonEnabled(cc::Command_XUJS, true);
-    view_.setProgressValue(0);
-    // A burn that did not finish must not be reported as a finished
-    // calibration; the burn has said what went wrong (an unreachable board
-    // it leaves unsaid, so it is said here).
-    if (burned == chip::EepromBurn::Result::Unreachable)
-        view_.showStatus(text::burnFailed);
-    else if (burned == chip::EepromBurn::Result::Done)
-        view_.showStatus(text::calibrationDone);
-    view_.refreshRegisterGrid();
+    const bool burned = burnAndReport(owi_, view_);
     view_.setTimerRunning(meterTimer(target), true);
-    return burned == chip::EepromBurn::Result::Done ? Result::Done : Result::NotBurned;
+    return burned ? Result::Done : Result::NotBurned;
 }
 
 void ComputeAndWrite::writeCoefficients(const AcceptedCoefficients &accepted)
