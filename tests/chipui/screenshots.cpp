@@ -6,7 +6,7 @@
 int main(int argc, char *argv[])
 {
     rx::shelltest::ensureApplication();
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots");
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/rx500-shots");
     QDir().mkpath(out);
     rx::chipuitest::ChipWindow w;
     if (!w.startAndActivate())

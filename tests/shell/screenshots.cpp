@@ -11,7 +11,7 @@
 int main(int argc, char *argv[])
 {
     rx::shelltest::ensureApplication();
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots");
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/rx500-shots");
     QSize size(1366, 768);
     if (argc > 2) {
         const QStringList wh = QString::fromLocal8Bit(argv[2]).split(u'x');
