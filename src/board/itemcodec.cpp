@@ -1,5 +1,7 @@
 #include "board/itemcodec.h"
 
+#include "codecs/codecs.h"
+
 #include "chip/owiaccess.h"
 #include "link/commands.h"
 
@@ -82,54 +84,7 @@ QString decodeItem(const QString &reply, ValueType type, ByteOrder order)
 
 double leadingNumber(const QString &text)
 {
-    std::string digits;
-    int i = 0;
-    const int n = text.size();
-    auto at = [&](int k) { return k < n ? text[k].unicode() : u'\0'; };
-    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-
-    while (at(i) == u' ' || at(i) == u'\t' || at(i) == u'\r' || at(i) == u'\n')
-        ++i;
-    bool negative = false;
-    if (at(i) == u'+' || at(i) == u'-')
-        negative = at(i++) == u'-';
-    int mantissaDigits = 0;
-    while (isDigit(at(i))) {
-        digits += static_cast<char>(at(i++));
-        ++mantissaDigits;
-    }
-    if (at(i) == u'.') {
-        digits += '.';
-        ++i;
-        while (isDigit(at(i))) {
-            digits += static_cast<char>(at(i++));
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0)
-        return 0.0;
-    // An exponent counts only when digits follow it.
-    const char16_t e = at(i);
-    if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
-        int j = i + 1;
-        std::string exponent = "e";
-        if (at(j) == u'+' || at(j) == u'-')
-            exponent += static_cast<char>(at(j++));
-        if (isDigit(at(j))) {
-            while (isDigit(at(j)))
-                exponent += static_cast<char>(at(j++));
-            digits += exponent;
-        }
-    }
-
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        // Too small underflows to 0; too large is infinite.
-        const bool tiny = digits.find("e-") != std::string::npos;
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    }
-    return negative ? -value : value;
+    return codecs::leadingNumber(text);
 }
 
 std::optional<std::int32_t> roundToInt32(double value)

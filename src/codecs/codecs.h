@@ -24,4 +24,9 @@ std::uint16_t crc16Value(std::span<const std::uint8_t> bytes);
 // The same as exactly four upper-case hexadecimal digits.
 QString CRC16(std::span<const std::uint8_t> bytes);
 
+// The leading number of a text, the way the program reads its text fields:
+// blanks, sign, digits, fraction, exponent (e or d); a text without one is 0.
+// An exponent too large gives an infinite value, so callers can refuse it.
+double leadingNumber(const QString &text);
+
 } // namespace rx::codecs

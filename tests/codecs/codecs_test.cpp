@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace rx::codecs;
@@ -71,4 +72,31 @@ TEST(Crc16, PadsToFourDigits)
         EXPECT_EQ(text.toUInt(nullptr, 16), crc16Value(one));
         EXPECT_EQ(text, text.toUpper());
     }
+}
+
+struct NumberCase { const char *text; double value; };
+
+class LeadingNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(LeadingNumber, ReadsTheNumberAtTheStartOfTheText)
+{
+    EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber, ::testing::Values(
+    NumberCase{" 12.5mA", 12.5},
+    NumberCase{"-3e2", -300.0},
+    NumberCase{"1d3", 1000.0},
+    NumberCase{"2e", 2.0},
+    NumberCase{".5", 0.5},
+    NumberCase{"+7", 7.0},
+    NumberCase{"abc", 0.0},
+    NumberCase{"", 0.0},
+    NumberCase{"-", 0.0},
+    NumberCase{"电流4", 0.0}));
+
+TEST(LeadingNumberRange, ExponentTooLargeIsInfiniteSoCallersCanRefuseIt)
+{
+    EXPECT_TRUE(std::isinf(leadingNumber(QStringLiteral("1e999"))));
+    EXPECT_EQ(leadingNumber(QStringLiteral("1e-999")), 0.0);
 }
