@@ -344,8 +344,9 @@ TEST_F(DacCalibrationBench, AChipOutsideItsCommandModeTurnsTheButtonRed)
 void expectOnlyZeroWordsWritten(const QStringList &log)
 {
     for (const QString &command : log) {
-        if (command.startsWith(QStringLiteral("OWIWA=197N=3")))
+        if (command.startsWith(QStringLiteral("OWIWA=197N=3"))) {
             EXPECT_EQ(command, QStringLiteral("OWIWA=197N=3D=0E=0F=0G=0"));
+        }
     }
 }
 
