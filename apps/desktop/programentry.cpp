@@ -3,6 +3,7 @@
 #include "board/ui/boardtestpanel.h"
 #include "board/ui/boardwindowentry.h"
 #include "chip/ui/chippage.h"
+#include "coefficients/ui/coefficientcontroller.h"
 #include "common/programfolder.h"
 #include "meters/meterpage.h"
 #include "shell/desktopfont.h"
@@ -43,6 +44,7 @@ int runProgram(const ProgramProfile &profile, int argc, char *argv[])
     board::BoardTestPanel boardTests(window);
     board::BoardWindowEntry boardEntry(window);
     workflow::WorkflowController workflow(window);
+    coefficients::ui::CoefficientController coefficients(window, chipPage, workflow);
     window.attachIdleHooks(&desk.clock());
     if (!window.startUp())
         return 1;
