@@ -32,25 +32,11 @@ const ModeCase kModes[] = {
 
 const double kPressures[] = {0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
 
-class FullCalibrationThroughTheWindow : public ::testing::TestWithParam<ModeCase> {
-protected:
-    // The board's output at a pressure set on the bench, as the simulator has it.
-    double outputAt(double pressure)
-    {
-        w.rig.bench.control(QStringLiteral("pressure %1").arg(pressure, 0, 'g', 17));
-        w.wait(400);
-        return w.rig.bench.adapter().trueOutput(w.now());
-    }
-
-    CalibrationWindow w;
-};
-
-TEST_P(FullCalibrationThroughTheWindow, LeavesABurnedBoardOnItsTargetsAndTheRecordUnderItsChipID)
+// Steps 2 to 7 through the window: range and target, four pressure points,
+// activation, DAC calibration, constant voltage at gain 64, apply settings,
+// the readings at pressures set on the bench.
+void collectFourPoints(CalibrationWindow &w, const ModeCase &m)
 {
-    const ModeCase m = GetParam();
-    ASSERT_TRUE(w.window().startUp()) << w.messages().toStdString();
-    ASSERT_TRUE(w.window().isConnected());
-
     // Step 2: range and target; four pressure points.
     w.type(m.lowField, QString::number(m.low));
     w.type(m.highField, QString::number(m.high));
@@ -79,6 +65,29 @@ TEST_P(FullCalibrationThroughTheWindow, LeavesABurnedBoardOnItsTargetsAndTheReco
         ASSERT_TRUE(display->fire());
         w.click(element(Command_padc_cj(0), k));
     }
+
+}
+
+class FullCalibrationThroughTheWindow : public ::testing::TestWithParam<ModeCase> {
+protected:
+    // The board's output at a pressure set on the bench, as the simulator has it.
+    double outputAt(double pressure)
+    {
+        w.rig.bench.control(QStringLiteral("pressure %1").arg(pressure, 0, 'g', 17));
+        w.wait(400);
+        return w.rig.bench.adapter().trueOutput(w.now());
+    }
+
+    CalibrationWindow w;
+};
+
+TEST_P(FullCalibrationThroughTheWindow, LeavesABurnedBoardOnItsTargetsAndTheRecordUnderItsChipID)
+{
+    const ModeCase m = GetParam();
+    ASSERT_TRUE(w.window().startUp()) << w.messages().toStdString();
+    ASSERT_TRUE(w.window().isConnected());
+
+    ASSERT_NO_FATAL_FAILURE(collectFourPoints(w, m));
 
     // Step 8: compute and write (it burns), release, power the board again.
     records::CalibrationRecord expected = w.coefficients->setupRecord();
@@ -137,6 +146,41 @@ TEST_P(FullCalibrationThroughTheWindow, LeavesABurnedBoardOnItsTargetsAndTheReco
 
 INSTANTIATE_TEST_SUITE_P(EveryOutputMode, FullCalibrationThroughTheWindow, ::testing::ValuesIn(kModes),
                          [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace rx::coefficientuitest
+
+namespace rx::coefficientuitest {
+namespace {
+
+TEST(FactoryWriteThroughTheWindow, GivesANewIdentityTheFactorySetUpAndACalibratedBurnedBoard)
+{
+    CalibrationWindow w;
+    ASSERT_TRUE(w.window().startUp());
+    ASSERT_NO_FATAL_FAILURE(collectFourPoints(w, kModes[0]));
+    const QString before = records::chipIdFromImage(w.window().state().ram_image.bytes());
+
+    w.rig.prompt.messages.clear();
+    w.click(QStringLiteral("Command_fc_init"));
+    EXPECT_EQ(w.messages(), QString());
+    EXPECT_TRUE(w.window().state().FactoryInitDone);
+    EXPECT_EQ(w.state(QStringLiteral("Command_fc_init")), shell::StepState::Done);
+    EXPECT_TRUE(w.ctl(QStringLiteral("Command_fc_init"))->isEnabled());
+
+    // The new identity is the chip's, and its record is kept under it.
+    const QString ChipID = w.window().state().ChipID;
+    ASSERT_EQ(ChipID.size(), 8);
+    EXPECT_NE(ChipID, before);
+    QString inChip;
+    for (int a = 0xD1; a <= 0xD4; ++a)
+        inChip += QStringLiteral("%1").arg(w.chip().eepromValue(a, w.now()), 2, 16, QLatin1Char('0')).toUpper();
+    EXPECT_EQ(inChip, ChipID);
+    EXPECT_TRUE(w.memory.load(ChipID).found());
+    // The factory set-up in the step controls.
+    EXPECT_EQ(w.selection(Combo_sp_pga), 9);
+    EXPECT_DOUBLE_EQ(workflow::numericValue(w.ctl<QComboBox>(Combo_CLAMPH)->currentText()), 22.5);
+    EXPECT_DOUBLE_EQ(workflow::numericValue(w.ctl<QComboBox>(Combo_CLAMPL)->currentText()), 3.516);
+}
 
 } // namespace
 } // namespace rx::coefficientuitest
