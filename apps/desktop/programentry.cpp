@@ -44,6 +44,9 @@ int runProgram(const ProgramProfile &profile, int argc, char *argv[])
     board::BoardTestPanel boardTests(window);
     board::BoardWindowEntry boardEntry(window);
     workflow::WorkflowController workflow(window);
+    // The workflow's steps refresh the chip pages as the chip's own operations do.
+    workflow.view().gridRefresh = [&chipPage] { chipPage.grid().Command_ram_bg_Click(); };
+    workflow.view().optionPageRefresh = [&chipPage] { chipPage.Command_ram_xuxiang_Click(); };
     coefficients::ui::CoefficientController coefficients(window, chipPage, workflow);
     window.attachIdleHooks(&desk.clock());
     if (!window.startUp())
