@@ -96,8 +96,9 @@ TEST_F(ChipPageOnSim, BurnLeavesEepromEqualToRegistersAndGreensTheButton)
     EXPECT_TRUE(w.control(QStringLiteral("Command_EEPROM_WR"))->isEnabled());
     EXPECT_EQ(shell::stepState(w.control(QStringLiteral("Command_OWI_READ"))), StepState::Face);
     for (int a = 0; a <= 0xFF; ++a) {
-        if (chip::isEepromBacked(a))
+        if (chip::isEepromBacked(a)) {
             EXPECT_EQ(w.chip().eepromValue(a, w.now()), w.chip().registerValue(a, w.now())) << "0x" << std::hex << a;
+        }
     }
     EXPECT_EQ(w.chip().eepromValue(0xA7, w.now()), 0x28);
 }

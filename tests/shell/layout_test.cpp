@@ -188,18 +188,20 @@ TEST(DesignedCanvas, ControlsFitTheirContainersAndTheirCaptions)
         EXPECT_TRUE(QRect(QPoint(), c->parentWidget()->size()).contains(c->geometry()))
             << name.toStdString() << " sticks out of " << c->parentWidget()->objectName().toStdString();
         for (QWidget *other : controls) {
-            if (other != c && other->parentWidget() == c->parentWidget() && shown(other) && other < c)
+            if (other != c && other->parentWidget() == c->parentWidget() && shown(other) && other < c) {
                 EXPECT_FALSE(c->geometry().intersects(other->geometry()))
                     << name.toStdString() << " overlaps " << other->objectName().toStdString();
+            }
         }
         const QFontMetrics fm(c->font());
-        if (auto *b = qobject_cast<QPushButton *>(c))
+        if (auto *b = qobject_cast<QPushButton *>(c)) {
             EXPECT_LE(fm.horizontalAdvance(b->text()) + 12, b->width()) << name.toStdString();
-        else if (auto *l = qobject_cast<QLabel *>(c); l && !l->wordWrap())
+        } else if (auto *l = qobject_cast<QLabel *>(c); l && !l->wordWrap()) {
             EXPECT_LE(fm.horizontalAdvance(l->text()), l->width()) << name.toStdString();
-        else if (auto *g = qobject_cast<QGroupBox *>(c))
+        } else if (auto *g = qobject_cast<QGroupBox *>(c)) {
             EXPECT_LE(fm.horizontalAdvance(g->title()) + 24, g->width()) << name.toStdString();
-        else if (auto *a = qobject_cast<QAbstractButton *>(c))
+        } else if (auto *a = qobject_cast<QAbstractButton *>(c)) {
             EXPECT_LE(fm.horizontalAdvance(a->text()) + 24, a->width()) << name.toStdString();
+        }
     }
 }
