@@ -1,7 +1,7 @@
 // Program RX-9KW: the calibration tool with the RX-9K board window.
-#include "programentry.h"
+#include "app/programentry.h"
 
 int main(int argc, char *argv[])
 {
-    return rx::desktop::runProgram(rx::ProgramProfile::rx9kw(), argc, argv);
+    return rx::app::runProgram(rx::ProgramProfile::rx9kw(), argc, argv);
 }

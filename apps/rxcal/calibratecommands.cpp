@@ -5,7 +5,8 @@
 
 #include "chip/owiaccess.h"
 #include "chip/ramimage.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "consoleview.h"
+#include "workflow/optionpage.h"
 #include "coefficients/operations/computeandwrite.h"
 #include "coefficients/operations/filecalibration.h"
 #include "coefficients/operations/pointtablefile.h"
@@ -22,19 +23,6 @@ namespace rxcal {
 namespace {
 
 using namespace rx::coefficients;
-
-// Status texts to standard error, like the chip commands.
-class ConsoleCoefficientView final : public HeadlessCoefficientView {
-public:
-    ConsoleCoefficientView(rx::chip::OwiAccess &owi, rx::StatusSink &status)
-        : HeadlessCoefficientView(owi), status_(status)
-    {
-    }
-    void showStatus(const QString &text) override { status_.showStatus(text); }
-
-private:
-    rx::StatusSink &status_;
-};
 
 // The window's message boxes, as lines on standard error.
 class ConsolePrompt final : public rx::Prompt {
@@ -118,7 +106,8 @@ int calibrate(Session &s)
 
     rx::chip::RamImage image(*s.profile);
     rx::chip::OwiAccess owi(*s.link, image);
-    ConsoleCoefficientView view(owi, s.status);
+    ConsoleView view(s.status);
+    rx::workflow::optionpage::attachTo(view, owi.image());
     ConsolePrompt prompt;
     Vexa001Library library;
     ComputeAndWrite computeAndWrite(owi, library, view, prompt, keepRecord ? &store : nullptr);

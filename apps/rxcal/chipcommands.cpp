@@ -2,7 +2,7 @@
 
 #include "cli.h"
 
-#include "chip/chipoperationview.h"
+#include "consoleview.h"
 #include "chip/eepromburn.h"
 #include "chip/fullread.h"
 #include "chip/owiaccess.h"
@@ -18,16 +18,6 @@ namespace {
 
 constexpr int registerCount = 0x100;
 constexpr int relayBytes = 4; // the relay reads and writes at most four registers at once
-
-// Status texts to standard error; the window's other effects have no place here.
-class ConsoleChipView final : public rx::chip::SilentChipView {
-public:
-    explicit ConsoleChipView(rx::StatusSink &status) : status_(status) {}
-    void showStatus(const QString &text) override { status_.showStatus(text); }
-
-private:
-    rx::StatusSink &status_;
-};
 
 // "80", "0x80", "a5": a register address 00-FF.
 std::optional<int> parseAddress(QString text)
@@ -159,7 +149,7 @@ int dumpCommand(Session &s)
         return Failure;
     rx::chip::RamImage image(*s.profile);
     rx::chip::OwiAccess owi(*s.link, image);
-    ConsoleChipView view(s.status);
+    ConsoleView view(s.status);
     rx::chip::FullRead read(owi, view);
     switch (read.OWI_READ_ALL(QStringLiteral("1"))) {
     case rx::chip::FullRead::Result::Done:
@@ -187,7 +177,7 @@ int burnCommand(Session &s)
         return Failure;
     rx::chip::RamImage image(*s.profile);
     rx::chip::OwiAccess owi(*s.link, image);
-    ConsoleChipView view(s.status);
+    ConsoleView view(s.status);
     rx::chip::EepromBurn burn(owi, view);
     const auto result = burn.burn();
     if (result == rx::chip::EepromBurn::Result::Unreachable)

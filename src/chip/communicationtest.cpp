@@ -1,6 +1,7 @@
 #include "chip/communicationtest.h"
 
-#include "chip/chipoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "chip/chipsteps.h"
 #include "chip/dacoutputtest.h"
 #include "chip/owiaccess.h"

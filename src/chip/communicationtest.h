@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/operatorview.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,7 +12,6 @@ class Prompt;
 
 namespace rx::chip {
 
-class ChipOperationView;
 class OwiAccess;
 
 // "通信测试": activates the chip and writes and reads back registers cycle
@@ -22,7 +23,7 @@ public:
     // test sends "SEND_ACT!" itself.
     using Activation = std::function<void()>;
 
-    CommunicationTest(OwiAccess &owi, ChipOperationView &view, Prompt &prompt, Activation activation = {})
+    CommunicationTest(OwiAccess &owi, OperatorView &view, Prompt &prompt, Activation activation = {})
         : owi_(owi), view_(view), prompt_(prompt), activation_(std::move(activation)) {}
 
     // The stop control sets this; the test ends after the running cycle. The
@@ -39,7 +40,7 @@ private:
     void writeAndCheck(int address, int value, const QString &noReplyText, const QString &wrongValueText);
 
     OwiAccess &owi_;
-    ChipOperationView &view_;
+    OperatorView &view_;
     Prompt &prompt_;
     Activation activation_;
     bool stopRequested_ = false;

@@ -1,6 +1,7 @@
 #include "chip/eepromburn.h"
 
-#include "chip/chipoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "chip/chipsteps.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"

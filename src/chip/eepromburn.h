@@ -1,10 +1,11 @@
 #pragma once
 
+#include "view/operatorview.h"
+
 #include <QString>
 
 namespace rx::chip {
 
-class ChipOperationView;
 class OwiAccess;
 
 // "数据固化": makes the chip copy its EEPROM-backed registers into its EEPROM,
@@ -30,7 +31,7 @@ public:
     static inline const QString notFinishedText =
         QStringLiteral("烧写未完成，EEPROM数据可能不完整，请检查变送器后重新固化！");
 
-    EepromBurn(OwiAccess &owi, ChipOperationView &view) : owi_(owi), view_(view) {}
+    EepromBurn(OwiAccess &owi, OperatorView &view) : owi_(owi), view_(view) {}
 
     // The Click of Command_EEPROM_WR.
     Result burn();
@@ -40,7 +41,7 @@ private:
     void failed(const QString &text);
 
     OwiAccess &owi_;
-    ChipOperationView &view_;
+    OperatorView &view_;
 };
 
 } // namespace rx::chip

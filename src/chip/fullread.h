@@ -1,10 +1,11 @@
 #pragma once
 
+#include "view/operatorview.h"
+
 #include <QString>
 
 namespace rx::chip {
 
-class ChipOperationView;
 class OwiAccess;
 
 // OWI_READ_ALL: reads the chip's configuration, 0x80-0xDB in groups of four,
@@ -30,7 +31,7 @@ public:
     static inline const QString readFailedText = QStringLiteral("读取失败，不能连接变送器！");
     static inline const QString readDoneText = QStringLiteral("读取成功！");
 
-    FullRead(OwiAccess &owi, ChipOperationView &view) : owi_(owi), view_(view) {}
+    FullRead(OwiAccess &owi, OperatorView &view) : owi_(owi), view_(view) {}
 
     Result OWI_READ_ALL(const QString &mode);
 
@@ -42,7 +43,7 @@ private:
     void buttonsToFace();
 
     OwiAccess &owi_;
-    ChipOperationView &view_;
+    OperatorView &view_;
     int failedGroup_ = -1;
 };
 

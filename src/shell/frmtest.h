@@ -7,6 +7,7 @@
 #include "shell/proportionallayout.h"
 #include "shell/shellservices.h"
 #include "shell/skinchooser.h"
+#include "shell/windowoperatorview.h"
 
 #include <QMainWindow>
 
@@ -58,6 +59,8 @@ public:
     ProportionalLayout &proportionalLayout() { return layout_; }
     ProgramState &state() { return state_; }
     SkinChooser &skins() { return skins_; }
+    // The operator view every page and operation of this window shows through.
+    WindowOperatorView &view() { return view_; }
 
     TabControl *tabs() const { return SSTab1; }
     QWidget *page(int index) const;
@@ -118,6 +121,7 @@ private:
     ProgramState state_;
     SkinChooser skins_;
     StartupHooks hooks_;
+    WindowOperatorView view_{*this};
     QWidget *client_ = nullptr;
     ProportionalLayout layout_;
     SystemClock *idleClock_ = nullptr;

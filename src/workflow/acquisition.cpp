@@ -9,8 +9,8 @@
 #include "workflow/acquisitionmath.h"
 #include "workflow/numerictext.h"
 #include "workflow/outputtarget.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 #include <cstdlib>
 
@@ -35,7 +35,7 @@ void Acquisition::pressureCountChanged()
 
 void Acquisition::refreshPointTable()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     const int T = static_cast<int>(numericValue(view.text(Combo_jz_temnum)));
     const int N = static_cast<int>(numericValue(view.text(Combo_jz_ylnum)));
     const PointTableEnabling on = pointTableEnabling(T, N);
@@ -52,7 +52,7 @@ void Acquisition::refreshPointTable()
 
 void Acquisition::equalSpacing()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     if (const auto target = activeTarget(view)) {
         const bool voltage = targetTraits(*target).voltage;
         const QString low = view.text(voltage ? Text_bs_vjl : Text_bs_ajl);
@@ -70,7 +70,7 @@ void Acquisition::equalSpacing()
 
 void Acquisition::tick()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
 
     // The conversion display replaces the live meter while it runs.
@@ -129,7 +129,7 @@ void Acquisition::showFaults(const QStringList &captions)
 
 void Acquisition::collectTemperature(int row)
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     if (!chip::chipReachable(ctx_.owi))
         return;
     ctx_.link.PC_COMMAND(cmd::OwiStart, chip::timeout::OwiStart);

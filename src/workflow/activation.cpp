@@ -9,9 +9,10 @@
 #include "link/commands.h"
 #include "workflow/channelmath.h"
 #include "workflow/optionpage.h"
+#include "workflow/regwork.h"
 #include "workflow/outputtarget.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::workflow {
 
@@ -19,7 +20,7 @@ using namespace control;
 
 TransmitterActivation::Result TransmitterActivation::activate()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
 
     view.setTimerRunning(timer::Timer_adc, false);

@@ -6,10 +6,11 @@
 #include "link/adapterlink.h"
 #include "link/commands.h"
 #include "workflow/optionpage.h"
+#include "workflow/regwork.h"
 #include "workflow/outputtarget.h"
 #include "workflow/outputtargetstep.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::workflow {
 
@@ -17,7 +18,7 @@ using namespace control;
 
 bool BoardRelease::release()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
     if (!chip::chipReachable(owi))
         return false;

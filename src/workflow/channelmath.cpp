@@ -3,7 +3,7 @@
 #include "chip/clamplevels.h"
 #include "chip/registermap.h"
 #include "workflow/numerictext.h"
-#include "workflow/workflowcontrols.h"
+#include "view/controlnames.h"
 
 namespace rx::workflow {
 

@@ -8,9 +8,10 @@
 #include "link/adapterlink.h"
 #include "link/commands.h"
 #include "workflow/optionpage.h"
+#include "workflow/regwork.h"
 #include "workflow/outputtarget.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ using chip::regvalue::ModeIdle;
 
 void ChannelSettings::excitationChosen(Excitation excitation)
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     const bool current = excitation == Excitation::ConstantCurrent;
     for (const QString &name : {Label_Combo_IEXC1_set, Label_Combo_IEXC2_set, Combo_IEXC1_set, Combo_IEXC2_set})
         view.setControlEnabled(name, current);
@@ -34,7 +35,7 @@ void ChannelSettings::excitationChosen(Excitation excitation)
 
 void ChannelSettings::recommendExcitation()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     Excitation excitation = Excitation::None;
     if (view.value(Option_jl_a) == 1)
         excitation = Excitation::ConstantCurrent;
@@ -49,12 +50,12 @@ void ChannelSettings::recommendExcitation()
     for (const Selection &pick : advice.picks)
         optionpage::selectWithTwin(view, pick.control, pick.index);
     updateSignalRange();
-    optionpage::pack(view, ctx_.owi);
+    optionpage::download(view, ctx_.owi);
 }
 
 void ChannelSettings::stepListChanged(const QString &list)
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     optionpage::selectWithTwin(view, list, view.value(list));
     if (list == Combo_ref_set || list == Combo_sp_pga)
         updateSignalRange();
@@ -70,7 +71,7 @@ void ChannelSettings::updateSignalRange()
 
 void ChannelSettings::clampChanged(ClampSide side)
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     const auto target = activeTarget(view);
     if (!target)
         return;
@@ -103,7 +104,7 @@ void ChannelSettings::zeroCorrections()
 
 ChannelSettings::Result ChannelSettings::applySettings()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
     chip::RamImage &image = owi.image();
 
@@ -124,7 +125,7 @@ ChannelSettings::Result ChannelSettings::applySettings()
     optionpage::selectWithTwin(view, Combo_sp_pga, view.value(Combo_sp_pga));
     updateSignalRange();
     optionpage::selectWithTwin(view, Combo_odr_p, applyRateIndex);
-    optionpage::pack(view, owi);
+    optionpage::download(view, owi);
 
     regwork::setOperatingMode(owi, ModeIdle);
     zeroCorrections();
@@ -152,7 +153,7 @@ ChannelSettings::Result ChannelSettings::applySettings()
 
 ChannelSettings::Result ChannelSettings::autoGain()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
     chip::RamImage &image = owi.image();
     gainChoice_ = {};
@@ -194,7 +195,7 @@ ChannelSettings::Result ChannelSettings::autoGain()
     if (gainChoice_.swapInput) {
         view.setValue(Combo_INPUT_SWAP, toggledInputSwap(view.value(Combo_INPUT_SWAP)));
         regwork::setOperatingMode(owi, ModeIdle);
-        optionpage::pack(view, owi);
+        optionpage::download(view, owi);
         regwork::setOperatingMode(owi, ModeContinuous);
     }
     optionpage::selectWithTwin(view, Combo_GAIN_P, gainChoice_.code);
@@ -204,7 +205,7 @@ ChannelSettings::Result ChannelSettings::autoGain()
         ctx_.prompt.message(maximumGainText);
         return Result::MaximumGain;
     }
-    optionpage::pack(view, owi);
+    optionpage::download(view, owi);
     view.showStatus(gainConfiguredText + QString::number(gainChoice_.gain));
     view.setButtonEnabled(Command_autoset_pga, true);
     return applySettings();
@@ -212,7 +213,7 @@ ChannelSettings::Result ChannelSettings::autoGain()
 
 ChannelSettings::Result ChannelSettings::swapPolarity()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
     if (!chip::chipReachable(owi))
         return Result::Unreachable;
@@ -223,7 +224,7 @@ ChannelSettings::Result ChannelSettings::swapPolarity()
     view.setText(Command_ZF, polarityCaption(before));
     chip::writeImageByte(owi, chip::reg::DigitalGain, 0);
     // The swap reaches the chip with the next write of 0xA5 (apply settings).
-    optionpage::pack(view, owi);
+    optionpage::download(view, owi);
     regwork::setOperatingMode(owi, ModeContinuous);
     return Result::Done;
 }

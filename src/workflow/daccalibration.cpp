@@ -10,8 +10,9 @@
 #include "workflow/channelmath.h"
 #include "workflow/numerictext.h"
 #include "workflow/optionpage.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "workflow/regwork.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::workflow {
 
@@ -32,7 +33,7 @@ int pauseMs(OutputTarget target, bool highPoint)
 
 DacCalibration::Result DacCalibration::run()
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     rounds_ = 0;
     m1_.reset();
     m2_.reset();
@@ -84,7 +85,7 @@ DacCalibration::Result DacCalibration::run()
 
 DacCalibration::Round DacCalibration::measure(OutputTarget target, Result &stop)
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
     using chip::regvalue::ModeIdle;
     using chip::regvalue::ModeContinuous;
@@ -161,7 +162,7 @@ void DacCalibration::preparePoint(OutputTarget target, bool packAfterUnpack)
     applyDacReference(target);
     ctx_.view.refreshOptionPage();
     if (packAfterUnpack)
-        optionpage::pack(ctx_.view, owi);
+        optionpage::download(ctx_.view, owi);
     regwork::writeZeros(owi, chip::reg::DacCorrectionOffset, 4);
     regwork::setBits(owi, chip::reg::PchConfig2, 0x01);
 }

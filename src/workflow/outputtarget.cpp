@@ -3,8 +3,8 @@
 #include "chip/registermap.h"
 #include "common/programprofile.h"
 #include "link/commands.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 #include <array>
 
@@ -80,10 +80,10 @@ QString otherMeterTimer(OutputTarget target)
     return targetTraits(target).voltage ? timer::Timer_amp : timer::Timer_VOT;
 }
 
-std::optional<OutputTarget> activeTarget(const WorkflowView &view)
+std::optional<OutputTarget> activeTarget(const OperatorView &view)
 {
     for (const TargetTraits &s : traitsTable()) {
-        if (view.buttonFace(s.button) == chip::ButtonFace::Green)
+        if (view.buttonFace(s.button) == ButtonFace::Green)
             return s.target;
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/operatorview.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,7 +14,6 @@ struct ProgramProfile;
 
 namespace rx::workflow {
 
-class WorkflowView;
 
 // The output the board is to deliver. The active one is the one green
 // target button of step 2; there is no other record of it.
@@ -44,7 +45,7 @@ QString otherMeterTimer(OutputTarget target);
 
 // The target whose button is green, if any (the first in table order should
 // the window ever show two).
-std::optional<OutputTarget> activeTarget(const WorkflowView &view);
+std::optional<OutputTarget> activeTarget(const OperatorView &view);
 
 // 输出类型 of the saved record: 0 5 V absolute, 1 current, 2 5 V ratiometric, 3 10 V.
 std::optional<OutputTarget> targetOfRecordValue(int value);

@@ -6,8 +6,8 @@
 #include "link/commands.h"
 #include "workflow/acquisition.h"
 #include "workflow/numerictext.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::workflow {
 
@@ -15,7 +15,7 @@ using namespace control;
 
 bool OutputTargetStep::selectTarget(OutputTarget target)
 {
-    WorkflowView &view = ctx_.view;
+    OperatorView &view = ctx_.view;
     const TargetTraits &traits = targetTraits(target);
 
     view.setText(meterDisplay(target), QString());

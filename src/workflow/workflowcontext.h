@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/operatorview.h"
+
 #include <QtGlobal>
 
 namespace rx {
@@ -13,7 +15,6 @@ class OwiAccess;
 
 namespace rx::workflow {
 
-class WorkflowView;
 
 // Program-wide numbers the workflow reads and sets; the window owns them.
 struct SharedNumbers {
@@ -25,7 +26,7 @@ struct SharedNumbers {
 struct WorkflowContext {
     AdapterLink &link;
     chip::OwiAccess &owi;
-    WorkflowView &view;
+    OperatorView &view;
     Prompt &prompt;
     SharedNumbers numbers;
 };

@@ -237,7 +237,7 @@ protected:
     }
 
     BoardPanelRig r{programById(GetParam())};
-    meters::MeterPage meters{r.w};
+    meters::MeterPage &meters = r.rig.app().meters();
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, Entry, ::testing::Values("rx40m", "rx9kw"));

@@ -6,7 +6,7 @@
 
 #include "board/ui/boardtestpanel.h"
 #include "board/ui/boardwindowentry.h"
-#include "shellrig.h"
+#include "programrig.h"
 #include "sim/simrx40m.h"
 #include "sim/simrx9k.h"
 
@@ -49,7 +49,7 @@ struct BoardPanelRig {
         forgetSent();
     }
 
-    shell::frmTest &window() { return *rig.window; }
+    shell::frmTest &window() { return rig.window(); }
     QLineEdit *text(const char *name) { return window().control<QLineEdit>(QString::fromLatin1(name)); }
     QPushButton *button(const char *name) { return window().control<QPushButton>(QString::fromLatin1(name)); }
     void click(const char *name) { button(name)->click(); }
@@ -60,11 +60,11 @@ struct BoardPanelRig {
     double output() { return rig.bench.adapter().trueOutput(rig.bench.nowMs()); }
     bool isRx40m() const { return rig.profile.hasRx40Procedures; }
 
-    shelltest::ShellRig rig;
+    testsupport::ProgramRig rig;
     sim::SimBoardFirmware *firmware = nullptr;
-    shell::frmTest &w = rig.makeWindow();
-    BoardTestPanel panel{w};
-    BoardWindowEntry entry{w};
+    shell::frmTest &w = rig.window();
+    BoardTestPanel &panel = rig.app().boardTests();
+    BoardWindowEntry &entry = rig.app().boardEntry();
 };
 
 } // namespace rx::board::test

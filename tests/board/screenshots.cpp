@@ -2,13 +2,14 @@
 // calibration, and the board window placeholder, to PNG for review:
 // board_screenshots OUT_DIR
 #include "boardpanelrig.h"
+#include "testapplication.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char *argv[])
 {
-    rx::shelltest::ensureApplication();
+    rx::testsupport::ensureApplication();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/rx500-shots");
     QDir().mkpath(out);
 

@@ -6,7 +6,7 @@
 #include "chip/registercommands.h"
 #include "chip/registermap.h"
 #include "chipopsfixture.h"
-#include "qstringprinter.h"
+#include "qstringprint.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "chip/registermap.h"
 #include "chip/scaletexts.h"
 
-#include "qstringprinter.h"
+#include "qstringprint.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "chip/ramimage.h"
 #include "chip/registermap.h"
 
-#include "qstringprinter.h"
+#include "qstringprint.h"
 
 #include <gtest/gtest.h>
 

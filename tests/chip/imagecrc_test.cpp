@@ -2,7 +2,7 @@
 #include "chip/ramimage.h"
 #include "common/programprofile.h"
 
-#include "qstringprinter.h"
+#include "qstringprint.h"
 
 #include <gtest/gtest.h>
 

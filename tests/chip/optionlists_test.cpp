@@ -2,7 +2,7 @@
 #include "chip/optionlists.h"
 #include "chip/registermap.h"
 
-#include "qstringprinter.h"
+#include "qstringprint.h"
 
 #include <gtest/gtest.h>
 

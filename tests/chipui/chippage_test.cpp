@@ -140,7 +140,7 @@ TEST_F(ChipPageOnSim, MirroredListsFollowEachOther)
     list("Combo_GAIN_P")->setCurrentIndex(4);
     EXPECT_EQ(list("Combo_sp_pga")->currentIndex(), 4);
     list("Combo_sp_pga")->setCurrentIndex(6);
-    EXPECT_EQ(list("Combo_GAIN_P")->currentIndex(), 4) << "the step's own handler copies back";
+    EXPECT_EQ(list("Combo_GAIN_P")->currentIndex(), 6) << "the step's own handler copies back";
 }
 
 TEST_F(ChipPageOnSim, ChecksumOfAZeroImageIsShown)
@@ -180,19 +180,22 @@ TEST_F(ChipPageOnSim, CommunicationTestStopsOnItsButtonAndIgnoresOtherClicks)
 {
     w.window().show();
     QApplication::processEvents();
+    // The test's re-activation is step 3's, which needs the output chosen.
+    w.control(QStringLiteral("Command_dianliu"))->click();
+    w.rig.forgetSent();
     QPushButton *test = w.control(QStringLiteral("Command_DAC_WRITE"));
-    // Queued clicks reach the window only while the test runs.
-    postClick(w.control(QStringLiteral("Command_OWI_READ")));
+    // Queued clicks reach the window only while the test runs. The checksum
+    // button would show its message box.
+    postClick(w.control(QStringLiteral("Command_CRC")));
     postClick(test);
 
     test->click();
 
     EXPECT_FALSE(w.page->communicationTestRunning());
     EXPECT_EQ(test->text(), QStringLiteral("通信测试"));
-    EXPECT_TRUE(w.rig.prompt.messages.isEmpty()) << w.rig.prompt.messages.join(u'|').toStdString();
-    EXPECT_FALSE(sent().contains(QStringLiteral("OWIRA=207N=0"))) << "the full read's click was dropped";
+    EXPECT_TRUE(w.rig.prompt.messages.isEmpty()) << "the checksum's click was dropped: "
+                                                 << w.rig.prompt.messages.join(u'|').toStdString();
     EXPECT_GE(sent().count(QStringLiteral("OWIWA=97N=0D=93")), 1) << "at least one cycle ran";
-    EXPECT_NE(shell::stepState(w.control(QStringLiteral("Command_OWI_READ"))), StepState::Done);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // command mode, as step 3 leaves it.
 
 #include "chip/ui/chippage.h"
-#include "shell/shellrig.h"
+#include "chip/ui/registergrid.h"
+#include "programrig.h"
 #include "shell/stepstate.h"
 
 #include <QLineEdit>
@@ -17,12 +18,7 @@
 namespace rx::chipuitest {
 
 struct ChipWindow {
-    ChipWindow()
-    {
-        rig.makeWindow();
-        page = std::make_unique<chip::ui::ChipPage>(window());
-    }
-    ~ChipWindow() { page.reset(); }
+    ChipWindow() : page(&rig.app().chipPage()) {}
 
     bool startAndActivate()
     {
@@ -34,7 +30,7 @@ struct ChipWindow {
         return powered && active;
     }
 
-    shell::frmTest &window() { return *rig.window; }
+    shell::frmTest &window() { return rig.window(); }
     template <class T = QPushButton>
     T *control(const QString &name) { return window().control<T>(name); }
     chip::RamImage &image() { return window().state().ram_image; }
@@ -43,8 +39,8 @@ struct ChipWindow {
     QTableWidget *grid() { return page->grid().grid(); }
     QTableWidgetItem *cell(int address) { return grid()->item(address / 16 + 1, address % 16 + 1); }
 
-    shelltest::ShellRig rig;
-    std::unique_ptr<chip::ui::ChipPage> page;
+    testsupport::ProgramRig rig;
+    chip::ui::ChipPage *page;
 };
 
 } // namespace rx::chipuitest

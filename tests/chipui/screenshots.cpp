@@ -1,11 +1,12 @@
 // Renders tab 2 and tab 3 after a full read to PNG: chipui_screenshots OUT_DIR
 #include "chipwindow.h"
+#include "testapplication.h"
 
 #include <QDir>
 
 int main(int argc, char *argv[])
 {
-    rx::shelltest::ensureApplication();
+    rx::testsupport::ensureApplication();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/rx500-shots");
     QDir().mkpath(out);
     rx::chipuitest::ChipWindow w;

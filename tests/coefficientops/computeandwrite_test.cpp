@@ -92,8 +92,11 @@ TEST_P(FullCalibration, BurnedBoardMeetsTheBenchAccuracyAfterAPowerCycle)
     EXPECT_TRUE(prompt.messages.isEmpty());
     EXPECT_EQ(view.statuses.last(), text::calibrationDone);
     EXPECT_EQ(view.timer(meterTimer(c.target)), true);
-    EXPECT_TRUE(view.isEnabled(chip::control::Command_XUJS));
-    EXPECT_EQ(view.texts[control::Text_scale_s], QStringLiteral("1.00000"));
+    EXPECT_TRUE(view.isEnabled(control::Command_XUJS));
+    // The reset shows the neutral factor; the option page's refresh after it
+    // shows the register's value as a number.
+    EXPECT_TRUE(view.textHistory[control::Text_scale_s].contains(QStringLiteral("1.00000")));
+    EXPECT_EQ(view.texts[control::Text_scale_s], QStringLiteral("1"));
 
     // The EEPROM holds every coefficient the image holds, and they survive power.
     powerCycle(c.powerCommand);
@@ -150,7 +153,7 @@ protected:
     {
         EXPECT_EQ(chip().registerValue(0x30, now()), 3);
         EXPECT_EQ(view.timer(control::Timer_adc), true);
-        EXPECT_TRUE(view.isEnabled(chip::control::Command_XUJS));
+        EXPECT_TRUE(view.isEnabled(control::Command_XUJS));
         EXPECT_EQ(view.progress.back(), 0);
     }
 
@@ -293,7 +296,7 @@ TEST_P(Refusals, StopBeforeTheLibraryWithTheirMessage)
     EXPECT_EQ(chip().registerValue(0x30, now()), c.cleanedUp ? 3 : 0);
     EXPECT_EQ(view.timer(control::Timer_adc), c.cleanedUp);
     EXPECT_NE(chipRegisters(0xC9, 0xCD) == shiftBefore, c.gainShiftWritten);
-    EXPECT_TRUE(view.isEnabled(chip::control::Command_XUJS));
+    EXPECT_TRUE(view.isEnabled(control::Command_XUJS));
 }
 
 const RefusalCase kRefusals[] = {
@@ -324,7 +327,7 @@ TEST_F(ComputeAndWriteFailures, AChipThatDoesNotAnswerTurnsTheButtonRed)
     ComputeAndWrite op(owi, calculator, view, prompt, nullptr);
     EXPECT_EQ(op.run(input), Result::LinkFailed);
     EXPECT_EQ(view.statuses.last(), QStringLiteral("读取失败，不能连接变送器！"));
-    EXPECT_EQ(view.face(chip::control::Command_XUJS), chip::ButtonFace::Red);
+    EXPECT_EQ(view.face(control::Command_XUJS), ButtonFace::Red);
     EXPECT_TRUE(prompt.messages.isEmpty());
     EXPECT_TRUE(calculator.calls.empty());
 }
@@ -365,7 +368,7 @@ TEST_F(ComputeAndWriteFailures, ABurnThatDoesNotFinishIsNotReportedAsSuccess)
     ComputeAndWrite op(owi, calculator, view, prompt, nullptr);
     EXPECT_EQ(op.run(input), Result::NotBurned);
     EXPECT_FALSE(view.statuses.contains(text::calibrationDone));
-    EXPECT_EQ(view.face(chip::control::Command_EEPROM_WR), chip::ButtonFace::Red);
+    EXPECT_EQ(view.face(control::Command_EEPROM_WR), ButtonFace::Red);
     EXPECT_EQ(chipEeprom(0x80, 0xD9), eepromBefore);
 }
 

@@ -19,7 +19,7 @@ const QString kActivation = QStringLiteral("SEND_ACT!OWI");
 
 class FactoryBench : public OpsBench {
 protected:
-    FactoryInitialisation factory{owi, view, kActivation};
+    FactoryInitialisation factory{owi, view, view.windowSteps(), kActivation};
     bool chipReleased() { return link.PC_COMMAND(QStringLiteral("OWIR-00-00"), 350) == QStringLiteral("Err"); }
 };
 
@@ -59,7 +59,7 @@ TEST_F(FactoryBench, GivesANewIdentityAndCalibratesUnderIt)
     EXPECT_EQ(view.events.filter(QRegularExpression(QStringLiteral("^(factory settings|compute and write)$"))),
               (QStringList{QStringLiteral("factory settings"), QStringLiteral("compute and write")}));
     EXPECT_TRUE(chipReleased());
-    EXPECT_EQ(view.face(control::Command_fc_init), chip::ButtonFace::Green);
+    EXPECT_EQ(view.face(control::Command_fc_init), ButtonFace::Green);
     EXPECT_TRUE(view.isEnabled(control::Command_fc_init));
     EXPECT_EQ(view.timer(control::Timer_amp), true);
 

@@ -4,7 +4,10 @@
 #include "chip/fullread.h"
 #include "chip/owiaccess.h"
 #include "chip/ramimage.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "coefficients/operations/factoryinitialisation.h"
+#include "recordingview.h"
+#include "view/controlnames.h"
+#include "workflow/optionpage.h"
 #include "records/calibrationrecord.h"
 #include "common/programprofile.h"
 #include "common/prompt.h"
@@ -25,73 +28,24 @@
 
 namespace rx::coefficients::testing {
 
-// Records what an operation shows; its option page is the image, as the
-// headless view has it.
-class RecordingOpsView : public FactoryInitialisationView {
+// Records what an operation shows; its option page shows the image as the
+// window's does.
+class RecordingOpsView : public testsupport::RecordingView {
 public:
-    explicit RecordingOpsView(chip::OwiAccess &owi) : headless_(owi) {}
+    explicit RecordingOpsView(const chip::RamImage &image) { workflow::optionpage::attachTo(*this, image); }
 
-    void setButtonFace(const QString &button, chip::ButtonFace face) override
+    // The window's steps factory initialisation runs, recorded.
+    FactoryInitialisation::WindowSteps windowSteps()
     {
-        faces[button] = face;
-        events << QStringLiteral("face %1 %2").arg(button).arg(int(face));
-    }
-    void setButtonEnabled(const QString &button, bool on) override
-    {
-        enabled[button] = on;
-        events << QStringLiteral("enabled %1 %2").arg(button).arg(on);
-    }
-    void showStatus(const QString &text) override { statuses << text; }
-    void setProgressMaximum(int) override {}
-    void setProgressValue(int value) override { progress.push_back(value); }
-    void stopChipPolling() override { timers[control::Timer_adc] = false; }
-    void refreshRegisterGrid() override {}
-    void refreshOptionPage() override {}
-    void keepResponsive() override {}
-    void setText(const QString &box, const QString &text) override { texts[box] = text; }
-    void setValue(const QString &list, int index) override { headless_.setValue(list, index); }
-    void setTimerRunning(const QString &timer, bool running) override { timers[timer] = running; }
-    void downloadOptionPage() override
-    {
-        events << QStringLiteral("download");
-        headless_.downloadOptionPage();
-    }
-    void applyFactorySettings() override { events << QStringLiteral("factory settings"); }
-    void runComputeAndWrite() override
-    {
-        events << QStringLiteral("compute and write");
-        if (onComputeAndWrite)
-            onComputeAndWrite();
+        return {[this] { events << QStringLiteral("factory settings"); },
+                [this] {
+                    events << QStringLiteral("compute and write");
+                    if (onComputeAndWrite)
+                        onComputeAndWrite();
+                }};
     }
 
-    chip::ButtonFace face(const QString &button) const
-    {
-        const auto it = faces.find(button);
-        return it == faces.end() ? chip::ButtonFace::Face : it->second;
-    }
-    bool isEnabled(const QString &button) const
-    {
-        const auto it = enabled.find(button);
-        return it == enabled.end() || it->second;
-    }
-    // Running, stopped, or never touched (nothing).
-    std::optional<bool> timer(const QString &name) const
-    {
-        const auto it = timers.find(name);
-        return it == timers.end() ? std::nullopt : std::optional<bool>(it->second);
-    }
-
-    QStringList events;
-    QStringList statuses;
-    std::map<QString, chip::ButtonFace> faces;
-    std::map<QString, bool> enabled;
-    std::map<QString, QString> texts;
-    std::map<QString, bool> timers;
-    std::vector<int> progress;
     std::function<void()> onComputeAndWrite;
-
-private:
-    HeadlessCoefficientView headless_;
 };
 
 // How a target powers the board and what the bench test expects of it.
@@ -116,7 +70,7 @@ protected:
           link(profile_, ports_, bench.clock(), status_),
           image(profile_),
           owi(link, image),
-          view(owi)
+          view(image)
     {
         link.setPortNumber(3);
     }
@@ -142,7 +96,7 @@ protected:
     {
         power(powerCommand);
         activate();
-        chip::SilentChipView silent;
+        MemoryOperatorView silent;
         ASSERT_EQ(chip::FullRead(owi, silent).OWI_READ_ALL(QStringLiteral("1")), chip::FullRead::Result::Done);
     }
 

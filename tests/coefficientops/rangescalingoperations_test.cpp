@@ -1,3 +1,4 @@
+#include "faultysocket.h"
 #include "opsbench.h"
 
 #include "coefficients/operations/coefficientsteps.h"
@@ -10,34 +11,6 @@ namespace {
 
 using Result = RangeScalingOperations::Result;
 using Ranges = RangeScalingOperations::RangeTexts;
-
-// The chip, except that chosen registers always read a value of their own.
-class FixedReadSocket final : public sim::SimBoard {
-public:
-    explicit FixedReadSocket(sim::SimChip &chip) : chip_(chip) {}
-    std::map<int, std::uint8_t> fixed;
-
-    void powerOn(sim::OutputMode mode, qint64 now) override { chip_.powerOn(mode, now); }
-    void powerOff(qint64 now) override { chip_.powerOff(now); }
-    bool activate(const QByteArray &command, qint64 now) override { return chip_.activate(command, now); }
-    std::optional<std::vector<std::uint8_t>> readRegisters(int address, int count, qint64 now) override
-    {
-        auto bytes = chip_.readRegisters(address, count, now);
-        for (int k = 0; bytes && k < static_cast<int>(bytes->size()); ++k) {
-            if (const auto f = fixed.find(address + k); f != fixed.end())
-                (*bytes)[k] = f->second;
-        }
-        return bytes;
-    }
-    bool writeRegisters(int address, const std::vector<std::uint8_t> &bytes, qint64 now) override
-    {
-        return chip_.writeRegisters(address, bytes, now);
-    }
-    double output(qint64 now) override { return chip_.output(now); }
-
-private:
-    sim::SimChip &chip_;
-};
 
 class RangeScalingBench : public OpsBench {
 protected:
@@ -64,7 +37,7 @@ TEST_F(RangeScalingBench, ReadingShowsTheChipsScalingAndReleasesIt)
     EXPECT_EQ(ops.readScaling(), Result::Done);
     EXPECT_EQ(view.texts[control::Text_scale_off], QStringLiteral("1.00000")); // 0x800000 reads +1
     EXPECT_EQ(view.texts[control::Text_scale_s], QStringLiteral("2.50000"));
-    EXPECT_EQ(view.face(control::Command_scale_read), chip::ButtonFace::Green);
+    EXPECT_EQ(view.face(control::Command_scale_read), ButtonFace::Green);
     EXPECT_TRUE(chipReleased());
 }
 
@@ -79,7 +52,7 @@ TEST_F(RangeScalingBench, ANewRangeIsStoredInTheEepromAndTheChipReleased)
     EXPECT_EQ(chipEeprom(0xB9, 0xBE), expected);
     EXPECT_EQ(view.texts[control::Text_scale_s_X], QStringLiteral("2.00000"));
     EXPECT_EQ(view.texts[control::Text_scale_off_X], QStringLiteral("0.08333"));
-    EXPECT_EQ(view.face(control::Command_scal_en), chip::ButtonFace::Green);
+    EXPECT_EQ(view.face(control::Command_scal_en), ButtonFace::Green);
     EXPECT_TRUE(view.isEnabled(control::Command_scal_en));
     EXPECT_TRUE(chipReleased());
 
@@ -141,21 +114,21 @@ TEST_F(RangeScalingBench, AnUnfinishedCommitKeepsTheChipActiveAndTheEepromAsItWa
     EXPECT_EQ(ops.storeNewScaling(Ranges{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0"),
                                          QStringLiteral("50")}),
               Result::CommitFailed);
-    EXPECT_EQ(view.face(control::Command_scal_en), chip::ButtonFace::Red);
+    EXPECT_EQ(view.face(control::Command_scal_en), ButtonFace::Red);
     EXPECT_EQ(chipEeprom(0xB9, 0xBE), scalingEepromBefore);
     EXPECT_FALSE(chipReleased());
 }
 
 TEST_F(RangeScalingBench, AChipThatNeverArmsEndsTheCommitAfterBoundedTries)
 {
-    auto socket = std::make_unique<FixedReadSocket>(chip());
-    socket->fixed[0x30] = 0; // never reads back 0x33
+    auto socket = std::make_unique<testsupport::FaultySocket>(chip());
+    socket->fixedValues[0x30] = 0; // never reads back 0x33
     bench.useBoard(std::move(socket));
     activate();
     bench.adapter().clearLog();
 
     EXPECT_EQ(ops.restoreNeutral(), Result::CommitFailed);
-    EXPECT_EQ(view.face(control::Command_fac), chip::ButtonFace::Red);
+    EXPECT_EQ(view.face(control::Command_fac), ButtonFace::Red);
     EXPECT_EQ(bench.adapter().commandLog().filter(QStringLiteral("OWIRA=48")).size(), ShortCommit::maxArmAttempts);
     EXPECT_TRUE(view.isEnabled(control::Command_fac));
 }
@@ -166,10 +139,10 @@ TEST_F(RangeScalingBench, ASilentChipIsNotConnectedAndNothingIsWritten)
     const auto before = chipRegisters(0xB9, 0xBE);
     EXPECT_EQ(ops.restoreNeutral(), Result::NotConnected);
     EXPECT_EQ(view.statuses.value(0), text::connectFailed);
-    EXPECT_EQ(view.face(control::Command_fac), chip::ButtonFace::Red);
+    EXPECT_EQ(view.face(control::Command_fac), ButtonFace::Red);
     EXPECT_TRUE(view.isEnabled(control::Command_fac));
     EXPECT_EQ(ops.readScaling(), Result::NotConnected);
-    EXPECT_EQ(view.face(control::Command_scale_read), chip::ButtonFace::Red);
+    EXPECT_EQ(view.face(control::Command_scale_read), ButtonFace::Red);
     EXPECT_EQ(chipRegisters(0xB9, 0xBE), before);
 }
 

@@ -10,9 +10,9 @@
 namespace rx::coefficientuitest {
 namespace {
 
-using namespace workflow::control;
-using workflow::element;
-using chip::control::Command_XUJS;
+using namespace control;
+using control::element;
+using control::Command_XUJS;
 
 struct ModeCase {
     const char *name;
@@ -58,7 +58,7 @@ void collectFourPoints(CalibrationWindow &w, const ModeCase &m)
     // Step 7: the bench at each pressure, the display ticks, the operator collects.
     w.type(element(Text_tem_sj, 0), QStringLiteral("25"));
     w.click(element(Command_temp_cj, 0));
-    auto *display = w.ctl<shell::GuardedTimer>(workflow::timer::Timer_adc);
+    auto *display = w.ctl<shell::GuardedTimer>(timer::Timer_adc);
     for (int k = 0; k < 4; ++k) {
         w.rig.bench.control(QStringLiteral("pressure %1").arg(kPressures[k], 0, 'g', 17));
         w.wait(300);
@@ -90,7 +90,7 @@ TEST_P(FullCalibrationThroughTheWindow, LeavesABurnedBoardOnItsTargetsAndTheReco
     ASSERT_NO_FATAL_FAILURE(collectFourPoints(w, m));
 
     // Step 8: compute and write (it burns), release, power the board again.
-    records::CalibrationRecord expected = w.coefficients->setupRecord();
+    records::CalibrationRecord expected = w.coefficients().setupRecord();
     w.rig.prompt.messages.clear();
     w.click(Command_XUJS);
     EXPECT_EQ(w.messages(), QString());

@@ -9,8 +9,8 @@
 namespace rx::coefficientuitest {
 namespace {
 
-using namespace workflow::control;
-using workflow::element;
+using namespace control;
+using control::element;
 
 // The columns in which two setups differ, for a readable failure.
 QString describeDifferences(const records::CalibrationRecord &a, const records::CalibrationRecord &b)
@@ -57,8 +57,8 @@ TEST(RecordsAtStartUp, AFreshFolderGetsTheDatabaseAndALaterMissingOneEndsTheProg
     ASSERT_TRUE(w.window().startUp()) << w.messages().toStdString();
     const QString path = records::RecordStore::databasePath(w.rig.folder.path());
     ASSERT_TRUE(QFile::exists(path));
-    ASSERT_NE(w.coefficients->records(), nullptr);
-    EXPECT_TRUE(w.coefficients->records()->loadDefault().found());
+    ASSERT_NE(w.coefficients().records(), nullptr);
+    EXPECT_TRUE(w.coefficients().records()->loadDefault().found());
 
     // The second start opens it again.
     w.rebuild(Records::Database);
@@ -144,7 +144,7 @@ TEST_F(BackupButtons, ReadBackupAfterBackUpRestoresTheWindowsSetup)
     chip::RamImage &image = w.window().state().ram_image;
     for (int k = 0; k < 4; ++k)
         image.set(0xC5 + k, static_cast<std::uint8_t>(0x11 * (k + 1)));
-    const records::CalibrationRecord before = w.coefficients->setupRecord();
+    const records::CalibrationRecord before = w.coefficients().setupRecord();
 
     w.click(QStringLiteral("Command_jmbf"));
     ASSERT_EQ(w.messages(), QString());
@@ -164,12 +164,12 @@ TEST_F(BackupButtons, ReadBackupAfterBackUpRestoresTheWindowsSetup)
     w.select(Combo_CLAMPL, 0);
     for (int k = 0; k < 4; ++k)
         image.set(0xC5 + k, 0);
-    ASSERT_NE(w.coefficients->setupRecord(), before);
+    ASSERT_NE(w.coefficients().setupRecord(), before);
 
     w.rig.bench.adapter().clearLog();
     w.click(QStringLiteral("Command_bf_rd"));
     EXPECT_EQ(w.messages(), QString());
-    const records::CalibrationRecord after = w.coefficients->setupRecord();
+    const records::CalibrationRecord after = w.coefficients().setupRecord();
     EXPECT_EQ(after, before) << describeDifferences(after, before).toStdString();
     EXPECT_EQ(w.text(element(Text_ds, 3)), QStringLiteral("7.250"));
     EXPECT_TRUE(w.ctl<QAbstractButton>(Option_jl_a)->isChecked());

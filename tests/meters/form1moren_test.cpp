@@ -1,4 +1,4 @@
-#include "shellrig.h"
+#include "programrig.h"
 
 #include "meters/form1moren.h"
 #include "meters/meterpage.h"
@@ -15,7 +15,7 @@ using namespace rx;
 using namespace rx::shell;
 using rx::meters::Form1_moren;
 using rx::meters::MeterPage;
-using rx::shelltest::ShellRig;
+using rx::testsupport::ProgramRig;
 
 namespace {
 
@@ -36,7 +36,7 @@ QStringList fieldTexts(const Form1_moren &form)
 
 class ToolDefaults : public ::testing::Test {
 protected:
-    ToolDefaults() : w(rig.makeWindow()), page(w) {}
+    ToolDefaults() : w(rig.window()), page(rig.app().meters()) {}
 
     Form1_moren &open()
     {
@@ -48,9 +48,9 @@ protected:
         return *form;
     }
 
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w;
-    MeterPage page;
+    MeterPage &page;
 };
 
 TEST_F(ToolDefaults, OpensBesideTheMainWindowAndReadsTheSixPoints)

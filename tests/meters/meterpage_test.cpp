@@ -1,4 +1,4 @@
-#include "shellrig.h"
+#include "programrig.h"
 
 #include "meters/meterpage.h"
 #include "shell/stepstate.h"
@@ -12,11 +12,11 @@
 using namespace rx;
 using namespace rx::shell;
 using rx::meters::MeterPage;
-using rx::shelltest::ShellRig;
+using rx::testsupport::ProgramRig;
 
 class Meters : public ::testing::Test {
 protected:
-    Meters() : w(rig.makeWindow()), page(w) {}
+    Meters() : w(rig.window()), page(rig.app().meters()) {}
 
     QLineEdit *text(const char *name) { return w.control<QLineEdit>(QString::fromLatin1(name)); }
     void click(const char *name) { w.control<QPushButton>(QString::fromLatin1(name))->click(); }
@@ -28,9 +28,9 @@ protected:
     // Sets an adapter value directly, as if the adapter had kept it.
     void adapterHas(const QString &assignment) { rig.bench.answer(assignment); }
 
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w;
-    MeterPage page;
+    MeterPage &page;
 };
 
 TEST_F(Meters, StartUpReadsTheAmmeterThenTheVoltmeterAfterTheVersion)

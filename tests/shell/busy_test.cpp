@@ -1,4 +1,5 @@
-#include "shellrig.h"
+#include "programrig.h"
+#include "testapplication.h"
 
 #include "shell/guardedtimer.h"
 #include "shell/operationguard.h"
@@ -11,11 +12,11 @@
 
 using namespace rx;
 using namespace rx::shell;
-using rx::shelltest::ShellRig;
+using rx::testsupport::ProgramRig;
 
 class Busy : public ::testing::Test {
 protected:
-    Busy() { shelltest::ensureApplication(); }
+    Busy() { testsupport::ensureApplication(); }
     OperationGuard guard;
 };
 
@@ -103,7 +104,7 @@ TEST_F(Busy, PumpingRunsPendingEventsWithTheGuardHeld)
 // nothing reaches the adapter between the request and its reply.
 TEST_F(Busy, NoTimerExchangeStartsInsideAWaitingExchange)
 {
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w = rig.makeWindow();
     w.attachIdleHooks(nullptr);
     rig.link.setPortNumber(3);
@@ -131,7 +132,7 @@ TEST_F(Busy, NoTimerExchangeStartsInsideAWaitingExchange)
 
 TEST_F(Busy, ClosingDuringAnOperationWaitsForItsEnd)
 {
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w = rig.makeWindow();
     w.show();
     {

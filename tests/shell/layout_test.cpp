@@ -1,6 +1,6 @@
-#include "shellrig.h"
+#include "programrig.h"
 
-#include "meters/meterpage.h"
+#include "testapplication.h"
 #include "shell/designgrid.h"
 #include "shell/proportionallayout.h"
 #include "shell/tabcontrol.h"
@@ -15,7 +15,7 @@
 
 using namespace rx;
 using namespace rx::shell;
-using rx::shelltest::ShellRig;
+using rx::testsupport::ProgramRig;
 
 TEST(LayoutRecord, ReadsOnlyFiveBlankSeparatedNumbers)
 {
@@ -50,7 +50,7 @@ protected:
     }
 
     struct Application {
-        Application() { shelltest::ensureApplication(); }
+        Application() { testsupport::ensureApplication(); }
     } application; // before the first widget
     QWidget root;
     QGroupBox *frame;
@@ -120,7 +120,7 @@ protected:
         ASSERT_EQ(w.clientArea()->size(), inner);
     }
 
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w;
 };
 
@@ -173,9 +173,8 @@ TEST_F(WindowLayout, ResizingKeepsTheSelectedPageInViewAndTheOthersOut)
 // controls of one container overlap, and every caption fits its control.
 TEST(DesignedCanvas, ControlsFitTheirContainersAndTheirCaptions)
 {
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w = rig.makeWindow();
-    rx::meters::MeterPage meters(w);
     ASSERT_TRUE(w.startUp());
     ASSERT_EQ(w.clientArea()->size(), design::clientArea);
 

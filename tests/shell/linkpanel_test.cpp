@@ -1,4 +1,4 @@
-#include "shellrig.h"
+#include "programrig.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,7 +8,7 @@
 
 using namespace rx;
 using namespace rx::shell;
-using rx::shelltest::ShellRig;
+using rx::testsupport::ProgramRig;
 
 namespace {
 
@@ -56,7 +56,7 @@ protected:
     QPushButton *button(const char *name) { return w.control<QPushButton>(QString::fromLatin1(name)); }
     QLineEdit *text(const char *name) { return w.control<QLineEdit>(QString::fromLatin1(name)); }
 
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w;
 };
 
@@ -82,7 +82,7 @@ TEST_F(LinkPanel, EngineeringButtonsSendTheirCommands)
 
 TEST(LinkControls, ConnectUsesTheFirstPortThatAnswersAndTheListFollowsTheOperator)
 {
-    ShellRig rig;
+    ProgramRig rig;
     TwoPorts ports(rig.ports, rig.clock());
     AdapterLink link(rig.profile, ports, rig.clock(), rig.status);
     AdapterConnector connector(link, ports, rig.status);

@@ -1,6 +1,7 @@
 // Renders the main window's tabs under each skin and the tool-defaults window
 // to PNG files, for looking at the layout: screenshots OUT_DIR [WIDTHxHEIGHT]
-#include "shellrig.h"
+#include "programrig.h"
+#include "testapplication.h"
 
 #include "meters/meterpage.h"
 #include "shell/tabcontrol.h"
@@ -10,7 +11,7 @@
 
 int main(int argc, char *argv[])
 {
-    rx::shelltest::ensureApplication();
+    rx::testsupport::ensureApplication();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/rx500-shots");
     QSize size(1366, 768);
     if (argc > 2) {
@@ -19,9 +20,9 @@ int main(int argc, char *argv[])
     }
     QDir().mkpath(out);
 
-    rx::shelltest::ShellRig rig(argc > 3 ? rx::ProgramProfile::rx9kw() : rx::ProgramProfile::rx40m());
+    rx::testsupport::ProgramRig rig(argc > 3 ? rx::ProgramProfile::rx9kw() : rx::ProgramProfile::rx40m());
     auto &w = rig.makeWindow();
-    rx::meters::MeterPage meters(w);
+    rx::meters::MeterPage &meters = rig.app().meters();
     w.startUp();
     w.resize(size);
     w.show();

@@ -1,4 +1,4 @@
-#include "shellrig.h"
+#include "programrig.h"
 
 #include "shell/skinchooser.h"
 #include "shell/stepstate.h"
@@ -13,7 +13,7 @@
 
 using namespace rx;
 using namespace rx::shell;
-using rx::shelltest::ShellRig;
+using rx::testsupport::ProgramRig;
 
 namespace {
 
@@ -65,7 +65,7 @@ protected:
     QString choiceFile() const { return rig.folder.filePath(QStringLiteral("pifu.csv")); }
     QComboBox *box(frmTest &w) const { return w.control<QComboBox>(QStringLiteral("ComboBox_pifu")); }
 
-    ShellRig rig;
+    ProgramRig rig;
 };
 
 TEST_F(Skins, StartUpShowsTheSavedNameButAttachesTheDefaultSkin)
@@ -100,7 +100,7 @@ TEST_F(Skins, SelectingASkinAttachesItAndTheNextStartShowsIt)
         box(w)->setCurrentIndex(box(w)->findText(QStringLiteral("qq2009.she")));
         EXPECT_EQ(w.skins().attached(), QStringLiteral("qq2009.she"));
         EXPECT_EQ(readFile(choiceFile()), QByteArray("\"qq2009.she\"\n"));
-        rig.window.reset();
+        rig.closeProgram();
     }
     frmTest &again = rig.makeWindow();
     ASSERT_TRUE(again.startUp());

@@ -1,4 +1,4 @@
-#include "shellrig.h"
+#include "programrig.h"
 
 #include "shell/stepstate.h"
 #include "shell/tabcontrol.h"
@@ -14,7 +14,7 @@
 
 using namespace rx;
 using namespace rx::shell;
-using rx::shelltest::ShellRig;
+using rx::testsupport::ProgramRig;
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
         return w;
     }
 
-    ShellRig rig;
+    ProgramRig rig;
     QStringList statuses;
 };
 
@@ -45,7 +45,12 @@ TEST_F(StartUp, ConnectsToTheAdapterAndReportsTheParametersLoaded)
     EXPECT_EQ(w.windowTitle(), frmTest::startCaption);
     ASSERT_TRUE(w.startUp());
 
-    EXPECT_EQ(rig.log(), QStringList{QStringLiteral("VER")});
+    // The connect asks for the version, then the meter page reads the
+    // adapter's meter constants.
+    ASSERT_FALSE(rig.log().isEmpty());
+    EXPECT_EQ(rig.log().first(), QStringLiteral("VER"));
+    EXPECT_EQ(rig.log().count(QStringLiteral("VER")), 1);
+    EXPECT_TRUE(rig.log().contains(QStringLiteral("A_ADL")));
     EXPECT_EQ(w.windowTitle(), connectedCaption);
     EXPECT_TRUE(statuses.contains(QStringLiteral("当前端口COM03与调试器连接成功！")));
     EXPECT_EQ(w.statusText(), QStringLiteral("已载入特征参数。"));
@@ -59,7 +64,7 @@ TEST_F(StartUp, ConnectsToTheAdapterAndReportsTheParametersLoaded)
 
 TEST_F(StartUp, WithoutAnyPortTheFailureStaysInViewAndTheWindowStaysUsable)
 {
-    ShellRig none(ProgramProfile::rx40m(), 0);
+    ProgramRig none(ProgramProfile::rx40m(), rx::testsupport::Records::InMemory, 0);
     frmTest &w = none.makeWindow();
     ASSERT_TRUE(w.startUp());
 
@@ -108,12 +113,14 @@ TEST_F(StartUp, RunsTheOtherSubsystemsStepsInOrderBeforeConnecting)
 
 TEST_F(StartUp, ProgramRx9kwReselectsTheSavedOutputAfterTheConnect)
 {
-    ShellRig rig9(ProgramProfile::rx9kw());
+    ProgramRig rig9(ProgramProfile::rx9kw());
     frmTest &w = rig9.makeWindow();
     QStringList seen;
     w.startupHooks().reselectOutput = [&] { seen = rig9.log(); };
     ASSERT_TRUE(w.startUp());
-    EXPECT_EQ(seen, QStringList{QStringLiteral("VER")});
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("VER"));
+    EXPECT_TRUE(seen.filter(QStringLiteral("AVS_")).isEmpty()) << "nothing is powered before the re-selection";
     EXPECT_EQ(w.statusText(), QStringLiteral("已载入特征参数。"));
 }
 
@@ -132,7 +139,7 @@ TEST_F(StartUp, EndsWhenTheRecordDatabaseCannotBeOpened)
 
 TEST(MainWindow, HasItsPagesAndStepFramesWithTheirCaptions)
 {
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w = rig.makeWindow();
 
     const QStringList tabs{QStringLiteral("调试器电流/电压表校准"), QStringLiteral("变送器校准(用户操作)"),
@@ -162,7 +169,7 @@ TEST(MainWindow, HasItsPagesAndStepFramesWithTheirCaptions)
 
 TEST(MainWindow, PlacesTheNamedControlsOfTheSteps)
 {
-    ShellRig rig;
+    ProgramRig rig;
     frmTest &w = rig.makeWindow();
     const std::pair<const char *, const char *> buttons[] = {
         {"Command_LJ_EVM", "连接VX17"},      {"Command_juedui_v", "5V绝对"}, {"Command_bili_v", "5V比例"},
@@ -200,7 +207,7 @@ TEST(MainWindow, PlacesTheNamedControlsOfTheSteps)
 
 TEST(MainWindow, BoardButtonCaptionFollowsTheProgram)
 {
-    ShellRig rig(ProgramProfile::rx9kw());
+    ProgramRig rig(ProgramProfile::rx9kw());
     frmTest &w = rig.makeWindow();
     EXPECT_EQ(w.control<QPushButton>(QStringLiteral("Command_RX9K"))->text(), QStringLiteral("RX-9KL"));
     EXPECT_FALSE(w.control(QStringLiteral("Command11"))->isVisibleTo(w.page(3)));

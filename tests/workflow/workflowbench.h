@@ -5,12 +5,14 @@
 #include "common/programprofile.h"
 #include "common/prompt.h"
 #include "common/statussink.h"
+#include "faultysocket.h"
 #include "link/adapterlink.h"
 #include "sim/simbench.h"
 #include "sim/simserialdevice.h"
 #include "workflow/calibrationworkflow.h"
-#include "workflow/memoryworkflowview.h"
-#include "workflow/workflowcontrols.h"
+#include "view/memoryoperatorview.h"
+#include "workflow/optionpage.h"
+#include "view/controlnames.h"
 
 #include <QStringList>
 
@@ -36,46 +38,6 @@ public:
     std::function<void(const QString &)> onMessage;
 };
 
-// The simulated chip behind a socket that can spoil chosen reads: fixed
-// registers read a value of their own, and reads starting at an address can
-// be bent while their count lasts.
-class SpoilingSocket final : public sim::SimBoard {
-public:
-    explicit SpoilingSocket(sim::SimChip &chip) : chip_(chip) {}
-
-    std::map<int, std::uint8_t> fixedValues; // address -> value it reads
-    std::map<int, int> bentReads;            // first address -> reads still to bend (first byte + 1)
-
-    void powerOn(sim::OutputMode mode, qint64 now) override { chip_.powerOn(mode, now); }
-    void powerOff(qint64 now) override { chip_.powerOff(now); }
-    bool activate(const QByteArray &command, qint64 now) override { return chip_.activate(command, now); }
-    void setEngineeringMode(bool on, qint64 now) override { chip_.setEngineeringMode(on, now); }
-    void oneWireStart(qint64 now) override { chip_.oneWireStart(now); }
-    std::optional<std::vector<std::uint8_t>> readRegisters(int address, int count, qint64 now) override
-    {
-        auto bytes = chip_.readRegisters(address, count, now);
-        if (!bytes)
-            return bytes;
-        for (int k = 0; k < static_cast<int>(bytes->size()); ++k) {
-            if (auto f = fixedValues.find(address + k); f != fixedValues.end())
-                (*bytes)[k] = f->second;
-        }
-        if (auto b = bentReads.find(address); b != bentReads.end() && b->second > 0) {
-            --b->second;
-            (*bytes)[0] = static_cast<std::uint8_t>((*bytes)[0] + 1);
-        }
-        return bytes;
-    }
-    bool writeRegisters(int address, const std::vector<std::uint8_t> &bytes, qint64 now) override
-    {
-        return chip_.writeRegisters(address, bytes, now);
-    }
-    double output(qint64 now) override { return chip_.output(now); }
-
-private:
-    sim::SimChip &chip_;
-};
-
 // The workflow over the program's link and register image against a
 // simulated bench on virtual time, with the step controls in memory.
 class WorkflowBench : public ::testing::Test {
@@ -86,13 +48,13 @@ protected:
           link(profile_, ports_, bench.clock(), status_),
           image(profile_),
           owi(link, image),
-          view(image),
           flow(WorkflowContext{link, owi, view, prompt, SharedNumbers{DAC_HI_OUT, PADC_NOW}})
     {
-        auto spoiling = std::make_unique<SpoilingSocket>(bench.chip());
+        auto spoiling = std::make_unique<testsupport::FaultySocket>(bench.chip());
         socket = spoiling.get();
         bench.useBoard(std::move(spoiling));
         link.setPortNumber(3);
+        workflow::optionpage::attachTo(view, image);
         // What the saved setup record puts into the step controls.
         view.setText(control::Text_bs_vjl, QStringLiteral("1"));
         view.setText(control::Text_bs_vjh, QStringLiteral("5"));
@@ -121,12 +83,12 @@ protected:
     AdapterLink link;
     chip::RamImage image;
     chip::OwiAccess owi;
-    MemoryWorkflowView view;
+    MemoryOperatorView view;
     ScriptedPrompt prompt;
     double DAC_HI_OUT = 0.0;
     qint32 PADC_NOW = 0;
     CalibrationWorkflow flow;
-    SpoilingSocket *socket = nullptr;
+    testsupport::FaultySocket *socket = nullptr;
 };
 
 } // namespace rx::workflow::testing

@@ -4,6 +4,7 @@
 #include "workflow/acquisitionmath.h"
 #include "workflow/channelmath.h"
 #include "workflowbench.h"
+#include "view/operatorview.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,13 @@
 
 using namespace rx;
 using namespace rx::workflow;
-using namespace rx::workflow::control;
+using namespace rx::control;
 using namespace rx::workflow::testing;
-using Face = chip::ButtonFace;
+using Face = ButtonFace;
 
 namespace {
 
-QStringList standards(const MemoryWorkflowView &view)
+QStringList standards(const MemoryOperatorView &view)
 {
     QStringList out;
     for (int k = 0; k < 4; ++k)

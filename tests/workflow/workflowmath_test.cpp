@@ -5,7 +5,7 @@
 #include "workflow/dacfit.h"
 #include "workflow/numerictext.h"
 #include "workflow/outputtarget.h"
-#include "workflow/workflowcontrols.h"
+#include "view/controlnames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 #include "qstringprint.h"
 #include "shell/guardedtimer.h"
 #include "shell/stepstate.h"
-#include "windowrig.h"
+#include "programrig.h"
 #include "workflow/activation.h"
 #include "workflow/daccalibration.h"
 #include "workflow/outputtargetstep.h"
-#include "workflow/workflowcontrols.h"
+#include "workflow/ui/workflowcontroller.h"
+#include "view/controlnames.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,15 +20,15 @@
 
 using namespace rx;
 using namespace rx::workflow;
-using namespace rx::workflow::control;
+using namespace rx::control;
 using rx::shell::StepState;
-using rx::workflow::testing::WindowRig;
+using rx::testsupport::ProgramRig;
 
 namespace {
 
 class WorkflowWindow : public ::testing::Test {
 protected:
-    explicit WorkflowWindow(const ProgramProfile &profile = ProgramProfile::rx40m()) : rig(profile), w(*rig.window) {}
+    explicit WorkflowWindow(const ProgramProfile &profile = ProgramProfile::rx40m()) : rig(profile), w(rig.window()) {}
 
     template <class T = QWidget>
     T *ctl(const QString &name)
@@ -42,7 +43,7 @@ protected:
     shell::GuardedTimer *timer(const QString &name) { return ctl<shell::GuardedTimer>(name); }
     void wait(int ms) { rig.bench.virtualClock()->sleepMs(ms); }
 
-    WindowRig rig;
+    ProgramRig rig;
     shell::frmTest &w;
 };
 
@@ -168,7 +169,7 @@ protected:
 
 TEST_F(Rx9kwWindow, StartUpReselectsTheSavedOutputType)
 {
-    rig.controller->setSavedOutputType([] { return std::optional<int>(1); });
+    rig.app().workflow().setSavedOutputType([] { return std::optional<int>(1); });
     ASSERT_TRUE(w.startUp());
     EXPECT_TRUE(rig.log().contains(QStringLiteral("AVS_MA0")));
     EXPECT_EQ(state(Command_dianliu), StepState::Done);

@@ -8,6 +8,7 @@
 #include "chip/registercommands.h"
 #include "chip/ui/stopclickpump.h"
 #include "shell/frmtest.h"
+#include "workflow/optionpage.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,11 +17,10 @@
 namespace rx::chip::ui {
 
 ChipPage::ChipPage(shell::frmTest &window)
-    : window_(window), options_(new OptionPage(window)), grid_(new RegisterGrid(window)),
-      view_(window)
+    : window_(window), options_(new OptionPage(window)), grid_(new RegisterGrid(window))
 {
-    view_.onRefreshGrid = [this] { grid_->Command_ram_bg_Click(); };
-    view_.onRefreshOptions = [this] { options_->Command_ram_xuxiang_Click(); };
+    window.view().onRefreshGrid = [this] { grid_->Command_ram_bg_Click(); };
+    window.view().onRefreshOptionPage = [this] { options_->Command_ram_xuxiang_Click(); };
     window.startupHooks().fillLists.push_back([this] { options_->fillLists(); });
 
     wire(QStringLiteral("Command_OWI_READ"), &ChipPage::Command_OWI_READ_Click);
@@ -37,6 +37,8 @@ ChipPage::~ChipPage()
 {
     if (commTest_)
         commTest_->requestStop();
+    window_.view().onRefreshGrid = nullptr;
+    window_.view().onRefreshOptionPage = nullptr;
 }
 
 void ChipPage::wire(const QString &button, void (ChipPage::*handler)())
@@ -54,13 +56,13 @@ int ChipPage::exitTimeIndex() const
 void ChipPage::Command_OWI_READ_Click()
 {
     OwiAccess owi(window_.services().link, window_.state().ram_image);
-    FullRead(owi, view_).OWI_READ_ALL(QStringLiteral("1"));
+    FullRead(owi, window_.view()).OWI_READ_ALL(QStringLiteral("1"));
 }
 
 void ChipPage::Command_EEPROM_WR_Click()
 {
     OwiAccess owi(window_.services().link, window_.state().ram_image);
-    EepromBurn(owi, view_).burn();
+    EepromBurn(owi, window_.view()).burn();
 }
 
 void ChipPage::Command_CRC_Click()
@@ -77,9 +79,8 @@ void ChipPage::Command_ram_wr_Click()
 
 void ChipPage::Command_gengxin_ram_Click()
 {
-    options_->packIntoImage();
-    grid_->Command_ram_bg_Click();
-    Command_ram_wr_Click();
+    OwiAccess owi(window_.services().link, window_.state().ram_image);
+    workflow::optionpage::download(window_.view(), owi);
 }
 
 void ChipPage::Command_dac__wr_Click()
@@ -102,16 +103,16 @@ void ChipPage::Command_DAC_WRITE_Click()
         if (auto *activate = window_.control<QPushButton>(QStringLiteral("Command_WR_ACT")))
             activate->click();
     };
-    CommunicationTest test(owi, view_, window_.services().prompt, activation);
+    CommunicationTest test(owi, window_.view(), window_.services().prompt, activation);
     commTest_ = &test;
     StopClickPump pump(window_.guard(), &window_, button, [&test] { test.requestStop(); });
-    view_.onKeepResponsive = [&pump] { pump.pump(); };
+    window_.view().onKeepResponsive = [&pump] { pump.pump(); };
     button->setText(stopTestCaption);
 
     test.run(window_.control<QLineEdit>(QStringLiteral("Text_dac"))->text(), exitTimeIndex());
 
     button->setText(caption);
-    view_.onKeepResponsive = nullptr;
+    window_.view().onKeepResponsive = nullptr;
     commTest_ = nullptr;
 }
 

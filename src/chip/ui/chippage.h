@@ -2,7 +2,6 @@
 
 #include "chip/ui/optionpage.h"
 #include "chip/ui/registergrid.h"
-#include "chip/ui/windowchipview.h"
 
 #include <QObject>
 
@@ -40,7 +39,6 @@ public:
 
     OptionPage &options() { return *options_; }
     RegisterGrid &grid() { return *grid_; }
-    WindowChipView &view() { return view_; }
 
 private:
     void wire(const QString &button, void (ChipPage::*handler)());
@@ -49,7 +47,6 @@ private:
     shell::frmTest &window_;
     OptionPage *options_;
     RegisterGrid *grid_;
-    WindowChipView view_;
     CommunicationTest *commTest_ = nullptr;
 };
 

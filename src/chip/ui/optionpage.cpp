@@ -4,13 +4,11 @@
 #include "chip/mirroring.h"
 #include "chip/optionlists.h"
 #include "chip/registermap.h"
-#include "chip/scaletexts.h"
 #include "shell/controls.h"
 #include "shell/designgrid.h"
 #include "shell/frmtest.h"
-#include "shell/stepstate.h"
+#include "workflow/optionpage.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
@@ -181,76 +179,9 @@ void OptionPage::wireMirroring()
     }
 }
 
-OptionPageValues OptionPage::values() const
-{
-    OptionPageValues v;
-    for (const BitField &f : optionPageFields()) {
-        const QString name = qname(f.control);
-        if (f.kind == ControlKind::CheckBox) {
-            if (auto *c = window_.control<QCheckBox>(name))
-                v.setValue(f.control, c->isChecked() ? 1 : 0);
-        } else if (auto *c = window_.control<QComboBox>(name)) {
-            v.setValue(f.control, c->currentIndex());
-        }
-    }
-    return v;
-}
-
-void OptionPage::packIntoImage()
-{
-    packOptionPage(values(), window_.state().ram_image);
-}
-
-std::optional<double> OptionPage::activeClampScale() const
-{
-    static const std::pair<const char *, double> outputs[] = {
-        {"Command_dianliu", clampscale::CurrentLoop},
-        {"Command_juedui_v", clampscale::Absolute5V},
-        {"Command_bili_v", clampscale::Ratiometric5V},
-        {"Command_10V", clampscale::Voltage10V},
-    };
-    for (const auto &[name, scale] : outputs)
-        if (shell::stepState(window_.control(QString::fromLatin1(name))) == shell::StepState::Done)
-            return scale;
-    return std::nullopt;
-}
-
 void OptionPage::Command_ram_xuxiang_Click()
 {
-    const RamImage &image = window_.state().ram_image;
-    const OptionPageValues v = unpackOptionPage(image);
-    for (const BitField &f : optionPageFields()) {
-        const QString name = qname(f.control);
-        const int value = v.value(f.control).value_or(0);
-        if (f.kind == ControlKind::CheckBox) {
-            if (auto *c = window_.control<QCheckBox>(name))
-                c->setChecked(value != 0);
-        } else if (auto *c = window_.control<QComboBox>(name)) {
-            if (value < c->count())
-                c->setCurrentIndex(value);
-        }
-    }
-
-    if (const auto scale = activeClampScale()) {
-        const ClampTexts clamp = clampTexts(image, *scale);
-        const std::pair<const char *, const QString &> boxes[] = {{"Combo_CLAMPH", clamp.high}, {"Combo_CLAMPL", clamp.low}};
-        for (const auto &[name, text] : boxes) {
-            auto *box = window_.control<QComboBox>(QString::fromLatin1(name));
-            if (!box)
-                continue;
-            if (box->isEditable())
-                box->setEditText(text);
-            else if (const int at = box->findText(text); at >= 0)
-                box->setCurrentIndex(at);
-        }
-        window_.control<QLineEdit>(QStringLiteral("Text_clamp_h"))->setText(clamp.high);
-        window_.control<QLineEdit>(QStringLiteral("Text_clamp_l"))->setText(clamp.low);
-    }
-
-    if (auto *off = window_.control<QLineEdit>(QStringLiteral("Text_scale_off")))
-        off->setText(scaleOffsetText(image));
-    if (auto *gain = window_.control<QLineEdit>(QStringLiteral("Text_scale_s")))
-        gain->setText(scaleGainText(image));
+    workflow::optionpage::unpack(window_.view(), window_.state().ram_image);
 }
 
 } // namespace rx::chip::ui

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "chip/fieldpacking.h"
-
 #include <QObject>
-
-#include <optional>
 
 class QComboBox;
 class QWidget;
@@ -15,7 +11,8 @@ namespace rx::chip::ui {
 
 // The register option page on tab 2 ("高级功能"): one control per bit field
 // in a frame per register, the STATUS boxes, the clamp read-outs and the DAC
-// test frame. Unpack shows the register image; pack writes the image only.
+// test frame. The page's pack and unpack are the option page's own
+// (workflow/optionpage.h), working on these controls through the window's view.
 class OptionPage : public QObject {
     Q_OBJECT
 public:
@@ -27,13 +24,6 @@ public:
     // The Click of Command_ram_xuxiang: the image into the controls, the
     // clamp texts of step 6 and the scale texts.
     void Command_ram_xuxiang_Click();
-    // The option page's values as the controls show them.
-    OptionPageValues values() const;
-    // Packs the page into 0xA1-0xA6 of the image.
-    void packIntoImage();
-
-    // Full-scale factor of the output type whose step-2 button is green.
-    std::optional<double> activeClampScale() const;
 
 private:
     void build(QWidget *page);

@@ -5,7 +5,8 @@
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
 #include "coefficients/compensationmodel.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "common/prompt.h"
 
@@ -20,7 +21,6 @@ constexpr double kAlgorithmTestFullScale = 24.0;
 
 AlgorithmTestRun::Result AlgorithmTestRun::run(const AlgorithmTestInput &input)
 {
-    namespace cc = chip::control;
     fault_ = CoefficientFault::None;
 
     FirstStepsOptions options;

@@ -4,6 +4,7 @@
 #include "coefficients/calibrationinputs.h"
 #include "coefficients/coefficientfault.h"
 #include "records/calibrationrecord.h"
+#include "view/operatorview.h"
 
 #include <optional>
 
@@ -16,7 +17,6 @@ class OwiAccess;
 
 namespace rx::coefficients {
 
-class CoefficientOperationView;
 
 struct AlgorithmTestInput {
     PointTable table;
@@ -41,7 +41,7 @@ public:
         NotBurned,
     };
 
-    AlgorithmTestRun(chip::OwiAccess &owi, CoefficientOperationView &view, Prompt &prompt)
+    AlgorithmTestRun(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt)
         : owi_(owi), view_(view), prompt_(prompt)
     {
     }
@@ -54,7 +54,7 @@ public:
 
 private:
     chip::OwiAccess &owi_;
-    CoefficientOperationView &view_;
+    OperatorView &view_;
     Prompt &prompt_;
     CoefficientFault fault_ = CoefficientFault::None;
     std::optional<AlgorithmTestResult> computed_;

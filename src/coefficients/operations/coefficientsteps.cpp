@@ -5,11 +5,13 @@
 #include "chip/fieldpacking.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "coefficients/rangescaling.h"
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "workflow/optionpage.h"
 
 namespace rx::coefficients {
 
@@ -40,27 +42,25 @@ QString fiveDecimals(double value)
     return shown;
 }
 
-FirstSteps runFirstSteps(chip::OwiAccess &owi, CoefficientOperationView &view, Prompt &prompt,
+FirstSteps runFirstSteps(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt,
                          const PointTable &table, bool readingsPresent,
                          std::optional<OutputType> target, const FirstStepsOptions &options)
 {
-    using chip::ButtonFace;
-    namespace cc = chip::control;
     FirstSteps result;
 
     view.stopChipPolling();
     view.setProgressMaximum(255);
     owi.link().Comm_Send(cmd::OwiStart, options.owiStartMs);
     chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
-    view.setButtonFace(cc::Command_XUJS, ButtonFace::Face);
+    view.setButtonFace(control::Command_XUJS, ButtonFace::Face);
 
     if (owi.link().PC_COMMAND(chip::OwiAccess::readCommand(chip::reg::Identity, 1), wait::ChipIdentityProbe)
         == cmd::Err) {
-        view.setButtonFace(cc::Command_OWI_READ, ButtonFace::Face);
-        view.setButtonFace(cc::Command_WR_ACT, ButtonFace::Face);
+        view.setButtonFace(control::Command_OWI_READ, ButtonFace::Face);
+        view.setButtonFace(control::Command_WR_ACT, ButtonFace::Face);
         view.showStatus(text::readFailed);
-        view.setButtonEnabled(cc::Command_OWI_READ, true);
-        view.setButtonFace(cc::Command_XUJS, ButtonFace::Red);
+        view.setButtonEnabled(control::Command_OWI_READ, true);
+        view.setButtonFace(control::Command_XUJS, ButtonFace::Red);
         result.outcome = FirstStepsOutcome::LinkFailed;
         return result;
     }
@@ -73,11 +73,11 @@ FirstSteps runFirstSteps(chip::OwiAccess &owi, CoefficientOperationView &view, P
         return result;
     }
 
-    view.setButtonEnabled(cc::Command_XUJS, false);
+    view.setButtonEnabled(control::Command_XUJS, false);
     if (!readingsPresent) {
         result.fault = CoefficientFault::NoReadings;
         prompt.message(faultMessage(result.fault));
-        view.setButtonEnabled(cc::Command_XUJS, true);
+        view.setButtonEnabled(control::Command_XUJS, true);
         result.outcome = FirstStepsOutcome::NoReadings;
         return result;
     }
@@ -90,7 +90,7 @@ FirstSteps runFirstSteps(chip::OwiAccess &owi, CoefficientOperationView &view, P
     if (!shift.ok()) {
         result.fault = shift.fault;
         prompt.message(faultMessage(result.fault));
-        view.setButtonEnabled(cc::Command_XUJS, true);
+        view.setButtonEnabled(control::Command_XUJS, true);
         cleanUpAfterFailedComputation(owi, view);
         result.outcome = FirstStepsOutcome::Refused;
         return result;
@@ -110,15 +110,15 @@ FirstSteps runFirstSteps(chip::OwiAccess &owi, CoefficientOperationView &view, P
     return result;
 }
 
-void cleanUpAfterFailedComputation(chip::OwiAccess &owi, CoefficientOperationView &view)
+void cleanUpAfterFailedComputation(chip::OwiAccess &owi, OperatorView &view)
 {
     chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
-    view.setButtonEnabled(chip::control::Command_XUJS, true);
+    view.setButtonEnabled(control::Command_XUJS, true);
     view.setProgressValue(0);
     view.setTimerRunning(control::Timer_adc, true);
 }
 
-void resetRangeScaling(chip::OwiAccess &owi, CoefficientOperationView &view)
+void resetRangeScaling(chip::OwiAccess &owi, OperatorView &view)
 {
     const auto neutral = neutralRangeScalingBlocks();
     for (std::size_t k = 0; k < neutral[0].bytes.size(); ++k)
@@ -133,36 +133,23 @@ void resetRangeScaling(chip::OwiAccess &owi, CoefficientOperationView &view)
         view.setText(box, QString());
 }
 
-void refreshAfterCoefficients(CoefficientOperationView &view, int pressureRateIndex)
+void refreshAfterCoefficients(OperatorView &view, int pressureRateIndex)
 {
     view.refreshRegisterGrid();
     view.refreshOptionPage();
-    view.setValue(control::Combo_raw_p, 0);
-    view.setValue(control::Combo_odr_p_shidi, pressureRateIndex);
+    workflow::optionpage::selectWithTwin(view, control::Combo_raw_p, 0);
+    workflow::optionpage::selectWithTwin(view, control::Combo_odr_p_shidi, pressureRateIndex);
 }
 
-void HeadlessCoefficientView::downloadOptionPage()
+bool burnAndReport(chip::OwiAccess &owi, OperatorView &view)
 {
-    chip::OptionPageValues page = chip::unpackOptionPage(owi_.image());
-    if (const auto it = selections.find(control::Combo_raw_p); it != selections.end())
-        page.Combo_raw_p = it->second;
-    // Combo_odr_p_shidi and Combo_odr_p are twins.
-    if (const auto it = selections.find(control::Combo_odr_p_shidi); it != selections.end())
-        page.Combo_odr_p = it->second;
-    chip::packOptionPage(page, owi_.image());
-    refreshRegisterGrid();
-    chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
-}
-
-bool burnAndReport(chip::OwiAccess &owi, CoefficientOperationView &view)
-{
-    view.downloadOptionPage();
+    workflow::optionpage::download(view, owi);
     view.setProgressValue(255);
     chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
     chip::EepromBurn burn(owi, view);
     const chip::EepromBurn::Result burned = burn.burn();
 
-    view.setButtonEnabled(chip::control::Command_XUJS, true);
+    view.setButtonEnabled(control::Command_XUJS, true);
     view.setProgressValue(0);
     // The burn reports its own failures, all but an unreachable board.
     if (burned == chip::EepromBurn::Result::Unreachable)

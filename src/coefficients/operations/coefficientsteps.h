@@ -5,6 +5,7 @@
 #include "coefficients/gainshift.h"
 #include "coefficients/tailencoding.h"
 #include "records/calibrationrecord.h"
+#include "view/operatorview.h"
 
 #include <QString>
 
@@ -20,7 +21,6 @@ class OwiAccess;
 // Steps the coefficient writers share.
 namespace rx::coefficients {
 
-class CoefficientOperationView;
 
 using records::OutputType;
 
@@ -82,24 +82,24 @@ struct FirstSteps {
     GainShift shift;
 };
 
-FirstSteps runFirstSteps(chip::OwiAccess &owi, CoefficientOperationView &view, Prompt &prompt,
+FirstSteps runFirstSteps(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt,
                          const PointTable &table, bool readingsPresent,
                          std::optional<OutputType> target, const FirstStepsOptions &options);
 
 // Clean-up after a failed computation: 0x30 = 3, Command_XUJS enabled,
 // progress 0, Timer_adc running again.
-void cleanUpAfterFailedComputation(chip::OwiAccess &owi, CoefficientOperationView &view);
+void cleanUpAfterFailedComputation(chip::OwiAccess &owi, OperatorView &view);
 
 // Neutral range scaling into 0xB9–0xBE, with the boxes that show it.
-void resetRangeScaling(chip::OwiAccess &owi, CoefficientOperationView &view);
+void resetRangeScaling(chip::OwiAccess &owi, OperatorView &view);
 
 // After the coefficients: grid and option page from the image, raw flag to
 // "calibrated", Combo_odr_p_shidi to the rate of Combo_odr_p_set.
-void refreshAfterCoefficients(CoefficientOperationView &view, int pressureRateIndex);
+void refreshAfterCoefficients(OperatorView &view, int pressureRateIndex);
 
 // The common end of the coefficient writers: download the option page, burn,
 // re-enable Command_XUJS and report. True only when the burn finished; a burn
 // that did not finish is never reported as a finished calibration.
-bool burnAndReport(chip::OwiAccess &owi, CoefficientOperationView &view);
+bool burnAndReport(chip::OwiAccess &owi, OperatorView &view);
 
 } // namespace rx::coefficients

@@ -5,7 +5,8 @@
 #include "chip/eepromburn.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "coefficients/operations/recordoperations.h"
 #include "common/prompt.h"
@@ -31,7 +32,7 @@ PointTableFromSetup pointTableFromSetup(const records::CalibrationRecord &setup)
 }
 
 ComputeAndWrite::ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &calculator,
-                                 CoefficientOperationView &view, Prompt &prompt,
+                                 OperatorView &view, Prompt &prompt,
                                  records::RecordRepository *records)
     : owi_(owi), calculator_(calculator), view_(view), prompt_(prompt), records_(records)
 {
@@ -39,7 +40,6 @@ ComputeAndWrite::ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &ca
 
 ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
 {
-    namespace cc = chip::control;
     fault_ = CoefficientFault::None;
     recordStored_ = false;
 
@@ -63,7 +63,7 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     if (!fullScale.ok()) {
         fault_ = fullScale.fault;
         prompt_.message(faultMessage(fault_));
-        view_.setButtonEnabled(cc::Command_XUJS, true);
+        view_.setButtonEnabled(control::Command_XUJS, true);
         return Result::NoDacCalibration;
     }
 
@@ -97,7 +97,7 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     if (!burn_) {
         // Converting again, so the output shows the new coefficients.
         chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
-        view_.setButtonEnabled(cc::Command_XUJS, true);
+        view_.setButtonEnabled(control::Command_XUJS, true);
         view_.setProgressValue(0);
         return Result::NotBurned;
     }

@@ -6,6 +6,7 @@
 #include "coefficients/coefficientsearch.h"
 #include "coefficients/gainshift.h"
 #include "records/calibrationrecord.h"
+#include "view/operatorview.h"
 
 #include <QString>
 
@@ -23,7 +24,6 @@ class RecordRepository;
 
 namespace rx::coefficients {
 
-class CoefficientOperationView;
 
 // What compute-and-write reads from the window when it starts.
 struct ComputeAndWriteInput {
@@ -64,7 +64,7 @@ public:
 
     // `records` may be null: no calibration record is kept then.
     ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &calculator,
-                    CoefficientOperationView &view, Prompt &prompt,
+                    OperatorView &view, Prompt &prompt,
                     records::RecordRepository *records);
 
     // Off only for the command line's check run: everything up to the record,
@@ -87,7 +87,7 @@ private:
 
     chip::OwiAccess &owi_;
     CoefficientCalculator &calculator_;
-    CoefficientOperationView &view_;
+    OperatorView &view_;
     Prompt &prompt_;
     records::RecordRepository *records_;
     bool burn_ = true;

@@ -4,7 +4,8 @@
 #include "chip/fullread.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
@@ -33,10 +34,11 @@ QString chipIdText(std::uint32_t identity)
     return QStringLiteral("%1").arg(identity, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-FactoryInitialisation::FactoryInitialisation(chip::OwiAccess &owi, FactoryInitialisationView &view,
+FactoryInitialisation::FactoryInitialisation(chip::OwiAccess &owi, OperatorView &view, WindowSteps steps,
                                              QString activationCommand)
     : owi_(owi),
       view_(view),
+      steps_(std::move(steps)),
       activationCommand_(std::move(activationCommand)),
       drawIdentity_([] { return QRandomGenerator::global()->bounded(kIdentityRange); })
 {
@@ -45,7 +47,6 @@ FactoryInitialisation::FactoryInitialisation(chip::OwiAccess &owi, FactoryInitia
 FactoryInitialisation::Result FactoryInitialisation::run(std::optional<OutputType> target)
 {
     using namespace chip;
-    namespace cc = chip::control;
     AdapterLink &link = owi_.link();
     RamImage &image = owi_.image();
     const bool current = target == OutputType::Current;
@@ -81,28 +82,30 @@ FactoryInitialisation::Result FactoryInitialisation::run(std::optional<OutputTyp
     writeImageByte(owi_, reg::OperatingMode, regvalue::ModeContinuous);
     view_.stopChipPolling();
     view_.showStatus(text::burnStart);
-    view_.setButtonEnabled(cc::Command_EEPROM_WR, false);
-    view_.setButtonFace(cc::Command_EEPROM_WR, ButtonFace::Face);
+    view_.setButtonEnabled(control::Command_EEPROM_WR, false);
+    view_.setButtonFace(control::Command_EEPROM_WR, ButtonFace::Face);
 
     Result result = Result::Done;
     if (link.PC_COMMAND(OwiAccess::readCommand(reg::Identity, 1), wait::FactoryProbe)
         == QString::number(regvalue::ConnectedIdentity)) {
-        view_.setButtonFace(cc::Command_EEPROM_WR, ButtonFace::Green);
+        view_.setButtonFace(control::Command_EEPROM_WR, ButtonFace::Green);
         link.Comm_Send(cmd::Egr, wait::Egr);
         writeImageByte(owi_, reg::OperatingMode, regvalue::ModeIdle);
-        view_.applyFactorySettings();
-        view_.runComputeAndWrite();
+        if (steps_.applyFactorySettings)
+            steps_.applyFactorySettings();
+        if (steps_.runComputeAndWrite)
+            steps_.runComputeAndWrite();
         writeImageByte(owi_, reg::Identity, regvalue::Release);
-        view_.setButtonEnabled(cc::Command_EEPROM_WR, true);
+        view_.setButtonEnabled(control::Command_EEPROM_WR, true);
         // Released: the register steps start again.
-        for (const QString &step : {cc::Command_OWI_READ, cc::Command_WR_ACT, cc::Command_autoset_pga, cc::Command_set_ok})
+        for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga, control::Command_set_ok})
             view_.setButtonFace(step, ButtonFace::Face);
         view_.setButtonEnabled(control::Command_fc_init, true);
         view_.setButtonFace(control::Command_fc_init, ButtonFace::Green);
-        view_.setButtonFace(cc::Command_EEPROM_WR, ButtonFace::Face);
+        view_.setButtonFace(control::Command_EEPROM_WR, ButtonFace::Face);
     } else {
-        view_.setButtonFace(cc::Command_EEPROM_WR, ButtonFace::Red);
-        view_.setButtonEnabled(cc::Command_EEPROM_WR, true);
+        view_.setButtonFace(control::Command_EEPROM_WR, ButtonFace::Red);
+        view_.setButtonEnabled(control::Command_EEPROM_WR, true);
         view_.showStatus(text::connectFailed);
         view_.setButtonEnabled(control::Command_fc_init, true);
         result = Result::NotConnected;

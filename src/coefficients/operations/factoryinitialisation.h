@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/calibrationrecord.h"
+#include "view/operatorview.h"
 
 #include <QString>
 
@@ -13,8 +14,6 @@ class OwiAccess;
 }
 
 namespace rx::coefficients {
-
-class FactoryInitialisationView;
 
 // The chip identity as ChipID: eight upper-case hexadecimal digits.
 QString chipIdText(std::uint32_t identity);
@@ -35,8 +34,20 @@ public:
     // A uniform draw of 0 … 2^31 − 1 for the new identity.
     using IdentitySource = std::function<std::uint32_t()>;
 
+    // The window's own steps that the initialisation runs as they stand.
+    struct WindowSteps {
+        // The recommended channel set-up: clamps "22.5" and "3.516", the
+        // recommended excitation, pressure PGA entry 9, DAC reference entry 0,
+        // apply settings, option-page download, with the clamps set again
+        // after every step that may reload them and the grid refreshed.
+        std::function<void()> applyFactorySettings;
+        // The Click of Command_XUJS: compute-and-write with the step controls
+        // as they are now (FactoryInitDone already set).
+        std::function<void()> runComputeAndWrite;
+    };
+
     // `activationCommand` is the activation of step 3, "SEND_ACT!" with its suffix.
-    FactoryInitialisation(chip::OwiAccess &owi, FactoryInitialisationView &view, QString activationCommand);
+    FactoryInitialisation(chip::OwiAccess &owi, OperatorView &view, WindowSteps steps, QString activationCommand);
 
     // Replaces the random source (tests).
     void setIdentitySource(IdentitySource source) { drawIdentity_ = std::move(source); }
@@ -52,7 +63,8 @@ private:
     void giveNewIdentity();
 
     chip::OwiAccess &owi_;
-    FactoryInitialisationView &view_;
+    OperatorView &view_;
+    WindowSteps steps_;
     QString activationCommand_;
     IdentitySource drawIdentity_;
     QString ChipID_;

@@ -2,7 +2,8 @@
 
 #include "chip/fullread.h"
 #include "chip/owiaccess.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"

@@ -2,6 +2,7 @@
 
 #include "coefficients/operations/computeandwrite.h"
 #include "coefficients/operations/pointtablefile.h"
+#include "view/operatorview.h"
 
 namespace rx::chip {
 class OwiAccess;
@@ -9,7 +10,6 @@ class OwiAccess;
 
 namespace rx::coefficients {
 
-class CoefficientOperationView;
 
 // Compute-and-write from a saved point table, for a bench without the
 // window: activate the chip, read its configuration into the image (the
@@ -24,7 +24,7 @@ public:
         CalibrationFailed // compute-and-write stopped; see computeAndWrite()
     };
 
-    FileCalibration(chip::OwiAccess &owi, CoefficientOperationView &view, ComputeAndWrite &computeAndWrite)
+    FileCalibration(chip::OwiAccess &owi, OperatorView &view, ComputeAndWrite &computeAndWrite)
         : owi_(owi), view_(view), computeAndWrite_(computeAndWrite)
     {
     }
@@ -36,7 +36,7 @@ public:
 
 private:
     chip::OwiAccess &owi_;
-    CoefficientOperationView &view_;
+    OperatorView &view_;
     ComputeAndWrite &computeAndWrite_;
     std::optional<ComputeAndWrite::Result> inner_;
 };

@@ -4,7 +4,8 @@
 #include "chip/chipsteps.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "coefficients/operations/coefficientoperationview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "common/prompt.h"
 #include "link/adapterlink.h"
@@ -28,7 +29,7 @@ QString fullPrecision(double value) { return value == 0 ? QStringLiteral("0") : 
 
 } // namespace
 
-bool ShortCommit::run(chip::OwiAccess &owi, CoefficientOperationView &view, int pollPauseMs)
+bool ShortCommit::run(chip::OwiAccess &owi, OperatorView &view, int pollPauseMs)
 {
     using namespace chip;
     bool armed = false;
@@ -64,11 +65,11 @@ bool RangeScalingOperations::activateAndProbe(const QString &button)
     owi_.link().Comm_Send(cmd::SendAct, wait::SendAct);
     owi_.link().Comm_Send(cmd::Egr, wait::Egr);
     if (readOne(owi_, chip::reg::Identity, wait::ShortCommitProbe) != QString::number(chip::regvalue::ConnectedIdentity)) {
-        view_.setButtonFace(button, chip::ButtonFace::Red);
+        view_.setButtonFace(button, ButtonFace::Red);
         view_.showStatus(text::connectFailed);
         return false;
     }
-    view_.setButtonFace(button, chip::ButtonFace::Green);
+    view_.setButtonFace(button, ButtonFace::Green);
     return true;
 }
 
@@ -100,12 +101,12 @@ RangeScalingOperations::Result RangeScalingOperations::readScaling()
     view_.stopChipPolling();
     owi_.link().Comm_Send(cmd::SendAct, wait::SendAct);
     if (readOne(owi_, chip::reg::Identity, wait::ChipIdentityProbe) != QString::number(chip::regvalue::ConnectedIdentity)) {
-        view_.setButtonFace(button, chip::ButtonFace::Red);
+        view_.setButtonFace(button, ButtonFace::Red);
         view_.setButtonEnabled(button, true);
         view_.showStatus(text::connectFailed);
         return Result::NotConnected;
     }
-    view_.setButtonFace(button, chip::ButtonFace::Green);
+    view_.setButtonFace(button, ButtonFace::Green);
     readAndShow(wait::ScalingRead);
     release();
     return Result::Done;
@@ -113,7 +114,6 @@ RangeScalingOperations::Result RangeScalingOperations::readScaling()
 
 RangeScalingOperations::Result RangeScalingOperations::storeNewScaling(const RangeTexts &ranges)
 {
-    namespace cc = chip::control;
     const QString &button = control::Command_scal_en;
     view_.stopChipPolling();
     view_.setButtonEnabled(button, false);
@@ -143,10 +143,10 @@ RangeScalingOperations::Result RangeScalingOperations::storeNewScaling(const Ran
         view_.setText(control::Text_scale_off_X, QString());
         view_.setText(control::Text_scale_s_X, QString());
         prompt_.message(faultMessage(next.fault));
-        view_.setButtonFace(button, chip::ButtonFace::Red);
+        view_.setButtonFace(button, ButtonFace::Red);
         release();
-        for (const QString &step : {cc::Command_OWI_READ, cc::Command_WR_ACT, cc::Command_autoset_pga, cc::Command_set_ok})
-            view_.setButtonFace(step, chip::ButtonFace::Face);
+        for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga, control::Command_set_ok})
+            view_.setButtonFace(step, ButtonFace::Face);
         return finish(Result::Refused);
     }
     view_.setText(control::Text_scale_off_X, fullPrecision(next->offset));
@@ -159,15 +159,15 @@ RangeScalingOperations::Result RangeScalingOperations::storeNewScaling(const Ran
     view_.setText(control::Text_scale_s_X, fiveDecimals(next->factor));
 
     if (!ShortCommit::run(owi_, view_, commitPauseNewScaling)) {
-        view_.setButtonFace(button, chip::ButtonFace::Red);
+        view_.setButtonFace(button, ButtonFace::Red);
         return finish(Result::CommitFailed);
     }
     stored_ = *next;
-    view_.setButtonFace(button, chip::ButtonFace::Green);
+    view_.setButtonFace(button, ButtonFace::Green);
     release();
     // The chip was released: the register steps start again.
-    for (const QString &step : {cc::Command_OWI_READ, cc::Command_WR_ACT, cc::Command_autoset_pga, cc::Command_set_ok})
-        view_.setButtonFace(step, chip::ButtonFace::Face);
+    for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga, control::Command_set_ok})
+        view_.setButtonFace(step, ButtonFace::Face);
     return finish(Result::Done);
 }
 
@@ -187,10 +187,10 @@ RangeScalingOperations::Result RangeScalingOperations::restoreNeutral()
     for (const RegisterBlock &block : neutralRangeScalingBlocks())
         writeBlock(owi_, block);
     if (!ShortCommit::run(owi_, view_, commitPauseRestore)) {
-        view_.setButtonFace(button, chip::ButtonFace::Red);
+        view_.setButtonFace(button, ButtonFace::Red);
         return finish(Result::CommitFailed);
     }
-    view_.setButtonFace(button, chip::ButtonFace::Green);
+    view_.setButtonFace(button, ButtonFace::Green);
     release();
     for (const QString &box : {control::HP1, control::LP1, control::Text_scale_off_X, control::Text_scale_s_X})
         view_.setText(box, QString());

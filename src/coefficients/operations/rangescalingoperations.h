@@ -2,6 +2,7 @@
 
 #include "coefficients/coefficientfault.h"
 #include "coefficients/rangescaling.h"
+#include "view/operatorview.h"
 
 #include <QString>
 
@@ -16,7 +17,6 @@ class OwiAccess;
 
 namespace rx::coefficients {
 
-class CoefficientOperationView;
 
 // The chip's own short EEPROM store for a few changed registers: arm
 // programming (0x30 = 0x33, read back until it holds), start it (0x6A =
@@ -28,7 +28,7 @@ public:
     // Programming takes tens of milliseconds; this allows several seconds.
     static constexpr int maxPolls = 30;
 
-    static bool run(chip::OwiAccess &owi, CoefficientOperationView &view, int pollPauseMs);
+    static bool run(chip::OwiAccess &owi, OperatorView &view, int pollPauseMs);
 };
 
 // The frame "高级功能  量程迁移和缩放": read the chip's output scaling, store a
@@ -52,7 +52,7 @@ public:
         QString LP0, HP0, LP1, HP1;
     };
 
-    RangeScalingOperations(chip::OwiAccess &owi, CoefficientOperationView &view, Prompt &prompt)
+    RangeScalingOperations(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt)
         : owi_(owi), view_(view), prompt_(prompt)
     {
     }
@@ -75,7 +75,7 @@ private:
     void release();
 
     chip::OwiAccess &owi_;
-    CoefficientOperationView &view_;
+    OperatorView &view_;
     Prompt &prompt_;
     RangeScaling shown_;
     std::optional<RangeScaling> stored_;

@@ -15,7 +15,7 @@
 #include "workflow/optionpage.h"
 #include "workflow/outputtarget.h"
 #include "workflow/ui/workflowcontroller.h"
-#include "workflow/workflowcontrols.h"
+#include "view/controlnames.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,8 +26,6 @@
 namespace rx::coefficients::ui {
 
 namespace {
-
-namespace wc = workflow::control;
 
 records::OutputType outputTypeOf(workflow::OutputTarget target)
 {
@@ -49,7 +47,7 @@ constexpr double factoryLowClamp = 3.516;
 CoefficientController::CoefficientController(shell::frmTest &window, chip::ui::ChipPage &chipPage,
                                              workflow::WorkflowController &workflow)
     : window_(window), chipPage_(chipPage), workflow_(workflow),
-      owi_(window.services().link, window.state().ram_image), view_(chipPage, workflow.view()),
+      owi_(window.services().link, window.state().ram_image),
       store_(std::make_unique<records::RecordStore>())
 {
     registerStartUp();
@@ -60,7 +58,7 @@ CoefficientController::CoefficientController(shell::frmTest &window, chip::ui::C
                                              workflow::WorkflowController &workflow,
                                              records::RecordRepository &records)
     : window_(window), chipPage_(chipPage), workflow_(workflow),
-      owi_(window.services().link, window.state().ram_image), view_(chipPage, workflow.view()),
+      owi_(window.services().link, window.state().ram_image),
       records_(&records)
 {
     registerStartUp();
@@ -75,8 +73,6 @@ void CoefficientController::registerStartUp()
     hooks.openRecordStore = [this] { return openRecordStore(); };
     hooks.loadSettingsRecord = [this] { loadSettingsRecord(); };
     workflow_.setSavedOutputType([this] { return savedOutputType(); });
-    view_.onApplyFactorySettings = [this] { applyFactorySettings(); };
-    view_.onComputeAndWrite = [this] { Command_XUJS_Click(); };
 }
 
 void CoefficientController::wire()
@@ -130,12 +126,12 @@ std::optional<int> CoefficientController::savedOutputType() const
 
 records::CalibrationRecord CoefficientController::setupRecord() const
 {
-    return setupFromControls(workflow_.view());
+    return setupFromControls(window_.view());
 }
 
 std::optional<records::OutputType> CoefficientController::activeOutput() const
 {
-    if (const auto target = workflow::activeTarget(workflow_.view()))
+    if (const auto target = workflow::activeTarget(window_.view()))
         return outputTypeOf(*target);
     return std::nullopt;
 }
@@ -154,7 +150,7 @@ void CoefficientController::Command_XUJS_Click()
 
     if (!computeAndWrite_) {
         computeAndWrite_ =
-            std::make_unique<ComputeAndWrite>(owi_, library_, view_, window_.services().prompt, records_);
+            std::make_unique<ComputeAndWrite>(owi_, library_, window_.view(), window_.services().prompt, records_);
     }
     const ComputeAndWrite::Result result = computeAndWrite_->run(input);
     if (result == ComputeAndWrite::Result::Done || result == ComputeAndWrite::Result::NotBurned)
@@ -170,25 +166,25 @@ void CoefficientController::Command_test_Click()
     input.readingsPresent = table.readingsPresent;
     input.target = activeOutput();
     input.pressureRateIndex = setup.pressureRatePosition;
-    AlgorithmTestRun(owi_, view_, window_.services().prompt).run(input);
+    AlgorithmTestRun(owi_, window_.view(), window_.services().prompt).run(input);
 }
 
 void CoefficientController::Command_scale_read_Click()
 {
-    RangeScalingOperations(owi_, view_, window_.services().prompt).readScaling();
+    RangeScalingOperations(owi_, window_.view(), window_.services().prompt).readScaling();
 }
 
 void CoefficientController::Command_scal_en_Click()
 {
-    const workflow::WindowWorkflowView &controls = workflow_.view();
-    RangeScalingOperations(owi_, view_, window_.services().prompt)
+    const OperatorView &controls = window_.view();
+    RangeScalingOperations(owi_, window_.view(), window_.services().prompt)
         .storeNewScaling({controls.text(control::LP0), controls.text(control::HP0), controls.text(control::LP1),
                           controls.text(control::HP1)});
 }
 
 void CoefficientController::Command_fac_Click()
 {
-    RangeScalingOperations(owi_, view_, window_.services().prompt).restoreNeutral();
+    RangeScalingOperations(owi_, window_.view(), window_.services().prompt).restoreNeutral();
 }
 
 void CoefficientController::Command_fc_init_Click()
@@ -196,7 +192,9 @@ void CoefficientController::Command_fc_init_Click()
     shell::ProgramState &state = window_.state();
     // Set before the run, so the compute-and-write inside sees it.
     state.FactoryInitDone = true;
-    FactoryInitialisation factory(owi_, view_, workflow::TransmitterActivation::activationCommand);
+    FactoryInitialisation factory(owi_, window_.view(),
+                                  {[this] { applyFactorySettings(); }, [this] { Command_XUJS_Click(); }},
+                                  workflow::TransmitterActivation::activationCommand);
     factory.run(activeOutput());
     if (!factory.ChipID().isEmpty())
         state.ChipID = factory.ChipID();
@@ -205,8 +203,8 @@ void CoefficientController::Command_fc_init_Click()
 void CoefficientController::setFactoryClamps()
 {
     workflow::ChannelSettings &channels = workflow_.workflow().channels();
-    const std::pair<const QString &, double> clamps[] = {{wc::Combo_CLAMPH, factoryHighClamp},
-                                                         {wc::Combo_CLAMPL, factoryLowClamp}};
+    const std::pair<const QString &, double> clamps[] = {{control::Combo_CLAMPH, factoryHighClamp},
+                                                         {control::Combo_CLAMPL, factoryLowClamp}};
     for (const auto &[name, level] : clamps) {
         auto *list = window_.control<QComboBox>(name);
         if (!list)
@@ -214,8 +212,8 @@ void CoefficientController::setFactoryClamps()
         // The entries show the level with three decimals at the target's scale.
         for (int i = 0; i < list->count(); ++i) {
             if (std::fabs(workflow::numericValue(list->itemText(i)) - level) < 5e-4) {
-                workflow_.view().setValue(name, i);
-                channels.clampChanged(name == wc::Combo_CLAMPH ? workflow::ClampSide::High
+                window_.view().setValue(name, i);
+                channels.clampChanged(name == control::Combo_CLAMPH ? workflow::ClampSide::High
                                                                : workflow::ClampSide::Low);
                 break;
             }
@@ -226,22 +224,22 @@ void CoefficientController::setFactoryClamps()
 void CoefficientController::applyFactorySettings()
 {
     workflow::CalibrationWorkflow &flow = workflow_.workflow();
-    workflow::WindowWorkflowView &controls = workflow_.view();
+    OperatorView &controls = window_.view();
     constexpr int factoryPressureGain = 9;
     constexpr int factoryDacReference = 0;
 
     setFactoryClamps();
-    chipPage_.view().refreshRegisterGrid();
+    window_.view().refreshRegisterGrid();
     flow.channels().recommendExcitation();
-    controls.setValue(wc::Combo_sp_pga, factoryPressureGain);
-    flow.channels().stepListChanged(wc::Combo_sp_pga);
+    controls.setValue(control::Combo_sp_pga, factoryPressureGain);
+    flow.channels().stepListChanged(control::Combo_sp_pga);
     setFactoryClamps();
-    workflow::optionpage::selectWithTwin(controls, wc::Combo_DAC_REF, factoryDacReference);
+    workflow::optionpage::selectWithTwin(controls, control::Combo_DAC_REF, factoryDacReference);
     setFactoryClamps();
     flow.channels().applySettings();
     chipPage_.Command_gengxin_ram_Click();
     setFactoryClamps();
-    chipPage_.view().refreshRegisterGrid();
+    window_.view().refreshRegisterGrid();
     setFactoryClamps();
 }
 
@@ -253,7 +251,7 @@ void CoefficientController::Command_bf_rd_Click()
     if (!backup.ok)
         return;
     loadSetupIntoWindow(window_, backup.record);
-    chipPage_.view().refreshRegisterGrid();
+    window_.view().refreshRegisterGrid();
     window_.Command_LJ_EVM_Click();
 }
 

@@ -2,7 +2,6 @@
 
 #include "chip/owiaccess.h"
 #include "coefficients/operations/computeandwrite.h"
-#include "coefficients/ui/windowcoefficientview.h"
 #include "coefficients/vexa001library.h"
 #include "records/calibrationrecord.h"
 
@@ -77,7 +76,6 @@ private:
     chip::ui::ChipPage &chipPage_;
     workflow::WorkflowController &workflow_;
     chip::OwiAccess owi_;
-    WindowCoefficientView view_;
     // One library for the life of the program: loaded at its first call.
     Vexa001Library library_;
     std::unique_ptr<records::RecordStore> store_;

@@ -1,8 +1,8 @@
 #include "coefficients/ui/setupcontrols.h"
 
 #include "shell/frmtest.h"
-#include "workflow/workflowcontrols.h"
-#include "workflow/workflowview.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -10,8 +10,8 @@
 
 namespace rx::coefficients::ui {
 
-using namespace workflow::control;
-using workflow::element;
+using namespace control;
+using control::element;
 
 namespace {
 
@@ -78,7 +78,7 @@ void setOption(shell::frmTest &window, const QString &name, bool on)
 
 } // namespace
 
-records::CalibrationRecord setupFromControls(const workflow::WorkflowView &controls)
+records::CalibrationRecord setupFromControls(const OperatorView &controls)
 {
     records::CalibrationRecord r;
     for (const TextColumn &c : rangeColumns)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "records/calibrationrecord.h"
+#include "view/operatorview.h"
 
 namespace rx::shell {
 class frmTest;
 }
 namespace rx::workflow {
-class WorkflowView;
 }
 
 // The step controls of steps 2 and 5 to 7 as a setup record, and back. The
@@ -15,7 +15,7 @@ class WorkflowView;
 namespace rx::coefficients::ui {
 
 // Every column but ID, 输出类型 and EEPROM, read from the controls.
-records::CalibrationRecord setupFromControls(const workflow::WorkflowView &controls);
+records::CalibrationRecord setupFromControls(const OperatorView &controls);
 
 // Copies every column but ID, 输出类型 and EEPROM into its control, in the
 // order of the columns, as an operator's entries would: each control's own

@@ -4,7 +4,7 @@
 #include "shell/frmtest.h"
 #include "shell/guardedtimer.h"
 #include "workflow/acquisitionmath.h"
-#include "workflow/workflowcontrols.h"
+#include "view/controlnames.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -27,12 +27,11 @@ const QString twinLists[] = {Combo_ref_set,      Combo_IEXC1_set,  Combo_IEXC2_s
 
 WorkflowController::WorkflowController(shell::frmTest &window)
     : window_(window),
-      owi_(window.services().link, window.state().ram_image),
-      view_(window, window.state().ram_image)
+      owi_(window.services().link, window.state().ram_image)
 {
     shell::ProgramState &state = window.state();
     flow_ = std::make_unique<CalibrationWorkflow>(WorkflowContext{
-        window.services().link, owi_, view_, window.services().prompt,
+        window.services().link, owi_, window.view(), window.services().prompt,
         SharedNumbers{state.DAC_HI_OUT, state.PADC_NOW}});
 
     window.startupHooks().fillLists.push_back([this] { fillStepLists(); });
@@ -82,7 +81,7 @@ void WorkflowController::onSelection(const QString &list, std::function<void()> 
 {
     if (auto *box = window_.control<QComboBox>(list)) {
         connect(box, &QComboBox::currentIndexChanged, this, [this, handler = std::move(handler)] {
-            if (!view_.isChangingControls())
+            if (!window_.view().isChangingControls())
                 handler();
         });
     }
@@ -92,7 +91,7 @@ void WorkflowController::onTextChange(const QString &field, std::function<void()
 {
     if (auto *edit = window_.control<QLineEdit>(field)) {
         connect(edit, &QLineEdit::textChanged, this, [this, handler = std::move(handler)] {
-            if (!view_.isChangingControls())
+            if (!window_.view().isChangingControls())
                 handler();
         });
     }

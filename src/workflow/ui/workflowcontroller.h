@@ -2,7 +2,6 @@
 
 #include "chip/owiaccess.h"
 #include "workflow/calibrationworkflow.h"
-#include "workflow/ui/windowworkflowview.h"
 
 #include <QObject>
 
@@ -27,7 +26,6 @@ public:
     ~WorkflowController() override;
 
     CalibrationWorkflow &workflow() { return *flow_; }
-    WindowWorkflowView &view() { return view_; }
 
     // 输出类型 of the saved settings record (0-3), read by the start-up
     // re-selection of programs that re-select the saved output. Until the
@@ -51,7 +49,6 @@ private:
 
     shell::frmTest &window_;
     chip::OwiAccess owi_;
-    WindowWorkflowView view_;
     std::unique_ptr<CalibrationWorkflow> flow_;
     std::function<std::optional<int>()> savedOutputType_;
 };

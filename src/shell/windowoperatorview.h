@@ -1,27 +1,24 @@
 #pragma once
 
-#include "workflow/workflowview.h"
+#include "view/operatorview.h"
 
 #include <functional>
 
 class QWidget;
 
-namespace rx::chip {
-class RamImage;
-}
 namespace rx::shell {
+
 class frmTest;
-}
 
-namespace rx::workflow {
-
-// The workflow's view on the main window: controls and timers found by their
-// object names. Texts and selections the workflow sets do not run the
-// workflow's own change handlers again (the steps run their follow-ups
-// themselves); other parts of the window still see the changes.
-class WindowWorkflowView final : public WorkflowView {
+// The operator view on the main window: controls and timers found by their
+// object names, the first status panel, the progress bar and message boxes.
+// A name that finds no control of a kind that can take the change is
+// reported (controlnames.h), never skipped in silence. Texts and selections
+// the view sets do not run the window's own change handlers of the workflow
+// again (isChangingControls()); other parts of the window still see them.
+class WindowOperatorView final : public OperatorView {
 public:
-    WindowWorkflowView(shell::frmTest &window, chip::RamImage &image);
+    explicit WindowOperatorView(frmTest &window);
 
     QString text(const QString &control) const override;
     void setText(const QString &control, const QString &text) override;
@@ -31,11 +28,11 @@ public:
     void setEntries(const QString &list, const QStringList &entries) override;
     ButtonFace buttonFace(const QString &button) const override;
     void setButtonFace(const QString &button, ButtonFace face) override;
-    void setButtonEnabled(const QString &button, bool enabled) override;
     void setControlEnabled(const QString &control, bool enabled) override;
     void setTimerRunning(const QString &timer, bool running) override;
     bool isTimerRunning(const QString &timer) const override;
     void showStatus(const QString &text) override;
+    void showMessage(const QString &text) override;
     void setProgressMaximum(int maximum) override;
     void setProgressValue(int value) override;
     void refreshRegisterGrid() override;
@@ -45,18 +42,19 @@ public:
     // True while the view itself changes a control.
     bool isChangingControls() const { return changing_ > 0; }
 
-    // The grid page and the option page own their refreshes; until they hand
-    // them over the grid is left alone and the image is shown on the
-    // workflow's own controls and whatever option-page controls exist.
-    std::function<void()> gridRefresh;
-    std::function<void()> optionPageRefresh;
+    // The pages that own them hand over the grid and option-page refreshes;
+    // an operation that can be stopped lets its stop control through while
+    // it keeps the window responsive.
+    std::function<void()> onRefreshGrid;
+    std::function<void()> onRefreshOptionPage;
+    std::function<void()> onKeepResponsive;
 
 private:
-    QWidget *widget(const QString &name) const;
+    template <class T>
+    T *find(const QString &name, const char *what) const;
 
-    shell::frmTest &window_;
-    chip::RamImage &image_;
+    frmTest &window_;
     int changing_ = 0;
 };
 
-} // namespace rx::workflow
+} // namespace rx::shell

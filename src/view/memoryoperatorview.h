@@ -1,26 +1,21 @@
 #pragma once
 
-#include "workflow/workflowview.h"
+#include "view/operatorview.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <functional>
 
-namespace rx::chip {
-class RamImage;
-}
+namespace rx {
 
-namespace rx::workflow {
-
-// The step controls as plain data, for running the workflow without a window
-// (the command line, tests). Lists start filled as the window fills them at
-// start-up; refreshOptionPage() unpacks the image into the option-page
-// controls and their step twins as the option page does.
-class MemoryWorkflowView : public WorkflowView {
+// The window's controls as plain data, for running operations without a
+// window (the command line, tests). Lists hold the entries they were given;
+// check boxes and option buttons read 0 until set; controls start enabled.
+// Names are checked against the control catalogue like the window checks
+// them against its controls.
+class MemoryOperatorView : public OperatorView {
 public:
-    explicit MemoryWorkflowView(chip::RamImage &image);
-
     QString text(const QString &control) const override;
     void setText(const QString &control, const QString &text) override;
     int value(const QString &control) const override;
@@ -29,31 +24,39 @@ public:
     void setEntries(const QString &list, const QStringList &entries) override;
     ButtonFace buttonFace(const QString &button) const override;
     void setButtonFace(const QString &button, ButtonFace face) override;
-    void setButtonEnabled(const QString &button, bool enabled) override;
     void setControlEnabled(const QString &control, bool enabled) override;
     void setTimerRunning(const QString &timer, bool running) override;
     bool isTimerRunning(const QString &timer) const override;
     void showStatus(const QString &text) override;
-    void setProgressMaximum(int maximum) override { progressMaximum_ = maximum; }
-    void setProgressValue(int value) override { progressValue_ = value; }
-    void refreshRegisterGrid() override { ++gridRefreshes_; }
+    void showMessage(const QString &text) override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressValue(int value) override;
+    void refreshRegisterGrid() override;
     void refreshOptionPage() override;
     void keepResponsive() override;
 
-    // Controls start enabled; this tells whether one was disabled since.
+    // A list's entries and selection as the window has them after start-up.
+    void fillList(const QString &list, const QStringList &entries, int selected);
+
     bool isEnabled(const QString &control) const { return !disabled_.contains(control); }
     QStringList entries(const QString &list) const { return entries_.value(list); }
     QString statusText() const { return status_; }
     const QStringList &statusHistory() const { return statusHistory_; }
+    const QStringList &messages() const { return messages_; }
     int progressMaximum() const { return progressMaximum_; }
     int progressValue() const { return progressValue_; }
     int gridRefreshes() const { return gridRefreshes_; }
     int optionRefreshes() const { return optionRefreshes_; }
-    // Runs whenever an operation lets the window breathe (retries, pauses).
-    void setResponsiveHook(std::function<void()> hook) { responsiveHook_ = std::move(hook); }
+
+    // What the window's pages would do: show the image on the option page,
+    // let the window breathe, show the grid again.
+    std::function<void()> onRefreshOptionPage;
+    std::function<void()> onKeepResponsive;
+    std::function<void()> onRefreshGrid;
 
 private:
-    chip::RamImage &image_;
+    bool check(const QString &control, const char *what) const;
+
     QHash<QString, QString> texts_;
     QHash<QString, int> values_;
     QHash<QString, QStringList> entries_;
@@ -62,11 +65,11 @@ private:
     QSet<QString> runningTimers_;
     QString status_;
     QStringList statusHistory_;
+    QStringList messages_;
     int progressMaximum_ = 0;
     int progressValue_ = 0;
     int gridRefreshes_ = 0;
     int optionRefreshes_ = 0;
-    std::function<void()> responsiveHook_;
 };
 
-} // namespace rx::workflow
+} // namespace rx

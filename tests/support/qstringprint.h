@@ -4,8 +4,10 @@
 
 #include <ostream>
 
-// Lets failed expectations show texts instead of raw UTF-16 bytes.
+// Failed expectations show texts, not UTF-16 bytes.
+QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+QT_END_NAMESPACE

@@ -2,10 +2,10 @@
 
 #include "common/programprofile.h"
 
-namespace rx::desktop {
+namespace rx::app {
 
 // Builds the main window with every feature page for `profile`, starts it up
 // and runs the event loop. Options: --data-dir DIR.
 int runProgram(const ProgramProfile &profile, int argc, char *argv[]);
 
-} // namespace rx::desktop
+} // namespace rx::app

@@ -1,0 +1,42 @@
+#include "app/programentry.h"
+
+#include "app/programwindow.h"
+
+#include "common/programfolder.h"
+#include "shell/desktopfont.h"
+#include "shell/desktopservices.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace rx::app {
+
+int runProgram(const ProgramProfile &profile, int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(profile.id);
+
+    QCommandLineParser options;
+    options.addHelpOption();
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Keep pifu.csv and the record database in DIR."),
+                                     QStringLiteral("DIR"));
+    options.addOption(dataDir);
+    options.process(app);
+    QString folder = programFolder(profile);
+    if (options.isSet(dataDir)) {
+        folder = QDir(options.value(dataDir)).absolutePath();
+        QDir().mkpath(folder);
+    }
+
+    shell::applyDesktopFont();
+    shell::DesktopServices desk(profile, folder, shell::DesktopServices::defaultSkinFolder());
+    app::ProgramWindow program(desk.services());
+    program.attachIdleHooks(&desk.clock());
+    if (!program.startUp())
+        return 1;
+    return app.exec();
+}
+
+} // namespace rx::app
