@@ -289,6 +289,23 @@ TEST_F(DacCalibrationBench, ASecondRunStartsFromZeroedWordsAndResetsStepSix)
     EXPECT_EQ(view.buttonFace(Command_set_ok), Face::Face);
 }
 
+// A board calibrated before holds DAC words that the chip applies to the
+// direct code as well: they are zeroed before the measurement, or the new
+// words would be fitted to an already corrected output.
+TEST_F(DacCalibrationBench, ABoardCalibratedBeforeIsMeasuredWithZeroedWords)
+{
+    bench.chip().outputStage().setErrors(sim::SimOutputStage::Kind::Current, {0.004, -0.04});
+    bench.chip().loadPreset(sim::SimChip::Preset::Calibrated, now());
+    // The stage has drifted since: its old words no longer fit.
+    bench.chip().outputStage().setErrors(sim::SimOutputStage::Kind::Current, {-0.002, 0.03});
+    selectAndActivate();
+    ASSERT_NE(image.at(0xC5) | image.at(0xC6) | image.at(0xC7) | image.at(0xC8), 0);
+
+    ASSERT_EQ(flow.dacCalibration().run(), DacCalibration::Result::Done);
+    EXPECT_NEAR(outputAtNominal(bench.chip(), now(), 1.0 / 6.0), 4.0, 0.002);
+    EXPECT_NEAR(outputAtNominal(bench.chip(), now(), 5.0 / 6.0), 20.0, 0.002);
+}
+
 TEST_F(DacCalibrationBench, TheRatiometricTargetSetsTheDacReferenceAndTenVoltLeavesIt)
 {
     selectAndActivate(OutputTarget::Ratiometric5V);
