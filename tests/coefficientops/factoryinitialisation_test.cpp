@@ -107,6 +107,20 @@ const OutputConfigCase kOutputConfigs[] = {
 INSTANTIATE_TEST_SUITE_P(Targets, FactoryOutputConfig, ::testing::ValuesIn(kOutputConfigs),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A program that has read nothing yet sets bit 3 on the board's own 0xA1; a
+// voltage target keeps those bits from then on (only the current loop gets
+// 0x19).
+TEST_F(FactoryBench, AnUnreadImageDoesNotWipeTheBoardsSysConfig1)
+{
+    const std::uint8_t factoryA1 = chip().eepromValue(0xA1, now());
+    ASSERT_NE(factoryA1 & ~0x08, 0);
+    power("AVS_VO3");
+    ASSERT_EQ(image.at(0xA1), 0);
+
+    EXPECT_EQ(factory.run(OutputType::Voltage10V), Result::Done);
+    EXPECT_EQ(chip().registerValue(0xA1, now()), factoryA1 | 0x08);
+}
+
 TEST_F(FactoryBench, ABoardThatDoesNotAnswerGetsNoIdentity)
 {
     connectBoard();

@@ -177,6 +177,28 @@ TEST_F(Activation, PutsTheChipInCommandModeAndReadsItsConfigurationOnce)
     EXPECT_FALSE(sent().contains(QStringLiteral("OWIRA=128N=3")));
 }
 
+// A fresh board holds 0xA1 bits of its own; the first activation, with
+// nothing read yet, sets bit 3 on them instead of writing 0x08 over them.
+// (A board swapped in after a release is read afresh the same way.)
+TEST_F(Activation, TheFirstActivationSetsBitThreeOnWhatTheChipHolds)
+{
+    const std::uint8_t factory = bench.chip().eepromValue(0xA1, now());
+    ASSERT_NE(factory & ~0x08, 0) << "the bench's fresh chip has other 0xA1 bits";
+    ASSERT_EQ(image.at(0xA1), 0);
+
+    selectAndActivate();
+    EXPECT_EQ(chipRegister(0xA1), factory | 0x08);
+    EXPECT_EQ(image.at(0xA1), factory | 0x08);
+
+    // Released, and another board (calibrated before) put on the socket.
+    view.setButtonFace(Command_OWI_READ, Face::Face);
+    bench.chip().loadPreset(sim::SimChip::Preset::Calibrated, now());
+    const std::uint8_t other = bench.chip().registerValue(0xA1, now());
+    ASSERT_NE(other, factory);
+    ASSERT_EQ(flow.activation().activate(), TransmitterActivation::Result::Activated);
+    EXPECT_EQ(chipRegister(0xA1), other | 0x08);
+}
+
 TEST_F(Activation, WithoutATargetSendsNothing)
 {
     view.setTimerRunning(timer::Timer_adc, true);
