@@ -94,6 +94,13 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     if (records_)
         recordStored_ = storeCalibrationRecord(*records_, input.setup, ChipID_, target, prompt_);
 
+    // The option page composes 0xA1–0xA6, with "校准后PADC存入" chosen above;
+    // they go to the chip with the coefficients, so the burn keeps them. (The
+    // option page's own download button does not send them.)
+    view_.downloadOptionPage();
+    owi_.OWI_WRITE(chip::hexAddress(chip::PackedFirst), 3);
+    owi_.OWI_WRITE(chip::hexAddress(chip::PackedFirst + 4), 1);
+
     if (!burn_) {
         // Converting again, so the output shows the new coefficients.
         chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
