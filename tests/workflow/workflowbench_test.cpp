@@ -57,7 +57,8 @@ TEST_F(TargetSelection, RebuildsTheClampListsAtTheTargetsScale)
     const Case cases[] = {{OutputTarget::Voltage10V, "11.000", "5.521", "5.479"},
                           {OutputTarget::CurrentLoop, "24.000", "12.047", "11.953"},
                           {OutputTarget::Absolute5V, "5.000", "2.510", "2.490"},
-                          {OutputTarget::Ratiometric5V, "5.000", "2.510", "2.490"}};
+                          // Built with the 5.03 V its levels convert with.
+                          {OutputTarget::Ratiometric5V, "5.030", "2.525", "2.505"}};
     for (const Case &c : cases) {
         flow.targets().selectTarget(c.target);
         const QStringList high = view.entries(Combo_CLAMPH), low = view.entries(Combo_CLAMPL);
@@ -197,6 +198,34 @@ TEST_F(Activation, TheFirstActivationSetsBitThreeOnWhatTheChipHolds)
     ASSERT_NE(other, factory);
     ASSERT_EQ(flow.activation().activate(), TransmitterActivation::Result::Activated);
     EXPECT_EQ(chipRegister(0xA1), other | 0x08);
+}
+
+// Step 6's clamp boxes show the level the register holds in every target:
+// the unpacked text is an entry of the target's list.
+TEST_F(Activation, TheFullReadShowsTheClampLevelsInTheTargetsLists)
+{
+    struct Case {
+        OutputTarget target;
+        const char *high, *low; // codes 32 and 75 of the fresh chip
+    };
+    const Case cases[] = {{OutputTarget::Voltage10V, "10.312", "1.611"},
+                          {OutputTarget::CurrentLoop, "22.500", "3.516"},
+                          {OutputTarget::Absolute5V, "4.687", "0.732"},
+                          {OutputTarget::Ratiometric5V, "4.716", "0.737"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(targetTraits(c.target).button.toStdString());
+        view.setButtonFace(Command_OWI_READ, Face::Face);
+        selectAndActivate(c.target);
+        ASSERT_EQ(chipRegister(0xA7), 32);
+        ASSERT_EQ(chipRegister(0xA8), 75);
+        for (auto [box, level] : {std::pair{Combo_CLAMPH, c.high}, std::pair{Combo_CLAMPL, c.low}}) {
+            const int at = view.value(box);
+            ASSERT_GE(at, 0) << box.toStdString() << " shows no entry";
+            EXPECT_EQ(view.entries(box)[at], QString::fromLatin1(level));
+        }
+        EXPECT_EQ(view.value(Combo_CLAMPH), 32);
+        EXPECT_EQ(view.value(Combo_CLAMPL), 75);
+    }
 }
 
 TEST_F(Activation, WithoutATargetSendsNothing)
