@@ -181,9 +181,16 @@ void CoefficientController::Command_scale_read_Click()
 void CoefficientController::Command_scal_en_Click()
 {
     const workflow::WindowWorkflowView &controls = workflow_.view();
-    RangeScalingOperations(owi_, view_, window_.services().prompt)
-        .storeNewScaling({controls.text(control::LP0), controls.text(control::HP0), controls.text(control::LP1),
-                          controls.text(control::HP1)});
+    RangeScalingOperations::RangeTexts ranges{controls.text(control::LP0), controls.text(control::HP0),
+                                              controls.text(control::LP1), controls.text(control::HP1)};
+    // The former range's ends stand for the selected target's range ends.
+    if (const auto target = activeOutput()) {
+        const bool current = *target == records::OutputType::Current;
+        namespace wc = workflow::control;
+        ranges.output = targetOutputSpan(*target, controls.text(current ? wc::Text_bs_ajl : wc::Text_bs_vjl),
+                                         controls.text(current ? wc::Text_bs_ajh : wc::Text_bs_vjh));
+    }
+    RangeScalingOperations(owi_, view_, window_.services().prompt).storeNewScaling(ranges);
 }
 
 void CoefficientController::Command_fac_Click()
