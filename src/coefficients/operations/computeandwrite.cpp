@@ -7,6 +7,7 @@
 #include "chip/registermap.h"
 #include "coefficients/operations/coefficientoperationview.h"
 #include "coefficients/operations/coefficientsteps.h"
+#include "coefficients/operations/rangescalingoperations.h"
 #include "coefficients/operations/recordoperations.h"
 #include "common/prompt.h"
 
@@ -57,9 +58,10 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     const OutputType target = *input.target;
 
     // Voltage targets are normalised by the full scale the DAC calibration
-    // found; without one the sequence stops here, leaving 0x30 at 0.
-    const Computed<double> fullScale =
-        normalisationFullScale(isCurrentLoop(target), input.DAC_HI_OUT, input.FactoryInitDone);
+    // found, after a factory initialisation without one by the target's own;
+    // without either the sequence stops here, leaving 0x30 at 0.
+    const Computed<double> fullScale = normalisationFullScale(isCurrentLoop(target), outputFullScale(target),
+                                                              input.DAC_HI_OUT, input.FactoryInitDone);
     if (!fullScale.ok()) {
         fault_ = fullScale.fault;
         prompt_.message(faultMessage(fault_));
