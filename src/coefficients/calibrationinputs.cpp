@@ -4,12 +4,16 @@ namespace rx::coefficients {
 
 int calibrationMode(int T, int N) { return 3 * (T - 1) + (N - 1); }
 
-Computed<double> normalisationFullScale(bool currentMode, double DAC_HI_OUT, bool FactoryInitDone)
+Computed<double> normalisationFullScale(bool currentMode, double targetFullScale, double DAC_HI_OUT,
+                                        bool FactoryInitDone)
 {
     if (currentMode)
         return Computed<double>::success(24.0);
-    if (!FactoryInitDone && DAC_HI_OUT == 0)
-        return Computed<double>::failure(CoefficientFault::NoDacCalibration);
+    if (DAC_HI_OUT == 0) {
+        if (!FactoryInitDone)
+            return Computed<double>::failure(CoefficientFault::NoDacCalibration);
+        return Computed<double>::success(targetFullScale);
+    }
     return Computed<double>::success(DAC_HI_OUT <= 5 ? 5.03 : 11.0);
 }
 

@@ -22,10 +22,14 @@ struct PointTable {
 int calibrationMode(int T, int N);
 
 // Output full scale the targets are divided by: 24 (mA) for the current loop;
-// for voltage targets 5.03 when DAC_HI_OUT ≤ 5, else 11. A voltage target
-// with neither a DAC calibration (DAC_HI_OUT = 0) nor a factory
-// initialisation is refused with NoDacCalibration.
-Computed<double> normalisationFullScale(bool currentMode, double DAC_HI_OUT, bool FactoryInitDone);
+// for voltage targets 5.03 when DAC_HI_OUT ≤ 5, else 11. When no DAC
+// calibration has measured the high point (DAC_HI_OUT = 0) after a factory
+// initialisation, the selected target's own full scale (5.03 or 11): a 10 V
+// board is not to be normalised as a 5 V one. A voltage target with neither a
+// DAC calibration nor a factory initialisation is refused with
+// NoDacCalibration.
+Computed<double> normalisationFullScale(bool currentMode, double targetFullScale, double DAC_HI_OUT,
+                                        bool FactoryInitDone);
 
 // Y(i) = target(k) / fullScale, X(i) = 2^n · (1 + S) · (adc(t, k) − OFF) / 2^23,
 // TP(i) = temp(k) for i = k + N·t, everything else 0; NP, MODE set, OS = 0.

@@ -25,15 +25,28 @@ double decodeScalingFactor(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
     return decodeUnsigned24(b0, b1, b2) / kFactorUnit;
 }
 
-Computed<RangeScaling> computeRangeScaling(const RangeScaling &present, const RangeEnds &e)
+OutputSpan outputSpan(double lowEnd, double highEnd, double fullScale)
+{
+    if (!std::isfinite(lowEnd) || !std::isfinite(highEnd) || !std::isfinite(fullScale) || fullScale <= 0
+        || lowEnd < 0 || highEnd <= lowEnd || highEnd > fullScale)
+        return {};
+    return {lowEnd / fullScale, highEnd / fullScale};
+}
+
+Computed<RangeScaling> computeRangeScaling(const RangeScaling &present, const RangeEnds &e, const OutputSpan &span)
 {
     const double formerSpan = e.hp0 - e.lp0;
     const double newSpan = e.hp1 - e.lp1;
     if (formerSpan == 0 || newSpan == 0 || present.factor == 0)
         return refused();
 
+    // The chip's output fraction is S·(y − OFF); y is linear in the range
+    // quantity, with lp0 at a and hp0 at b. The new pair puts lp1 at a and
+    // hp1 at b.
+    const double a = span.low;
+    const double b = span.high;
     RangeScaling next;
-    next.offset = (5 * e.lp1 - e.hp1 - 5 * e.lp0 + e.hp0) / (6 * present.factor * formerSpan)
+    next.offset = (a * (formerSpan - newSpan) + (b - a) * (e.lp1 - e.lp0)) / (present.factor * formerSpan)
                   + present.offset;
     if (next.offset > -1.0 / kOffsetUnit && next.offset < 1.0 / kOffsetUnit)
         next.offset = 0;

@@ -25,7 +25,7 @@ int limitedCode(double value)
 } // namespace
 
 SimChip::SimChip(SimSensor &sensor, std::uint32_t seed)
-    : sensor_(sensor), stage_(seed), eeprom_(factoryEeprom(seed)), storedCrc_(imageCrc(eeprom_))
+    : sensor_(sensor), seed_(seed), stage_(seed), eeprom_(factoryEeprom(seed)), storedCrc_(imageCrc(eeprom_))
 {
 }
 
@@ -33,9 +33,19 @@ ChipRegisters SimChip::factoryEeprom(std::uint32_t seed)
 {
     using namespace chipreg;
     ChipRegisters e{};
+    // Diagnostic current and alarm current on, unlimited one-wire entry
+    // window, data interrupt on; bit 3 clear (one-wire, not two-wire).
+    e[SysConfig1] = 0x65;
     e[SysConfig2] = 0x03;       // current-loop output, 4.0 V reference
     e[PressureConfig1] = 0xA9;  // gain 64, 10 Hz
+    e[PressureConfig2] = 0x04;  // 5.0 V DAC reference, chopping, calibrated results
     e[0xA6] = 0x12;             // internal temperature, 10 Hz
+    // The maker's trim bytes, which no program step changes.
+    e[0x80] = 0x5A;
+    e[0x81] = 0x3C;
+    e[0x82] = 0x07;
+    e[0x83] = 0xE1;
+    e[0x84] = 0x01;
     e[ClampHigh] = 32;          // 22.5 mA
     e[ClampLow] = 75;           // 3.516 mA
     // End-point trim for the default bridge (1.2 to 19.4 mV) at gain 64:
@@ -48,12 +58,66 @@ ChipRegisters SimChip::factoryEeprom(std::uint32_t seed)
     putSigned24(e, RawOffset, 1382451);
     e[FineGain] = 0x07;
     e[FineGain + 1] = 0xBC;     // S = 0.0302
-    e[DigitalGain] = 0x80;      // n = 2
+    e[DigitalGain] = 0x95;      // n = 2; bits 5–0 are the maker's
     // Chip identity from the seed.
     const std::uint64_t id = mixBits(seed ^ 0x1D1D1D1Dull);
     for (int k = 0; k < 4; ++k)
         e[0xD1 + k] = static_cast<std::uint8_t>(id >> (8 * k));
     return e;
+}
+
+ChipRegisters SimChip::calibratedEeprom() const
+{
+    using namespace chipreg;
+    ChipRegisters e = factoryEeprom(seed_);
+    auto put16 = [&e](int address, int value) {
+        e[address] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        e[address + 1] = static_cast<std::uint8_t>(value & 0xFF);
+    };
+    e[SysConfig1] = 0x59;       // what a factory write leaves on a current board, diagnostics on
+    e[SysConfig2] = 0x02;
+    e[PressureConfig2] = 0x04;  // calibrated results stored
+    // Output DAC correction for this board's current stage: the words that
+    // put codes 1/6 and 5/6 of the range on 4 and 20 mA.
+    const auto &stage = stage_.errors(SimOutputStage::Kind::Current);
+    const double o = stage.offset * 65536.0 / SimOutputStage::currentFullScale * 32767.0 / 65535.0;
+    const double g = 65535.0 / (1.0 + stage.gain) - 65535.0;
+    put16(DacOffset, static_cast<int>(std::lround(o)));
+    put16(DacGain, static_cast<int>(std::lround(g)));
+    // Temperature and bow terms of an earlier fit.
+    put16(0xAB, 2223);          // CT1 5.3e-4 at 2^22
+    put16(0xB1, 6291);          // STC1 1.5e-3 at 2^22
+    put16(0xB5, 1311);          // KS 0.04 at 2^15
+    put16(0xB7, -655);          // coefficient 9, -0.01 at 2^16
+    // A range migrated once: factor 1.0625, offset 0.0104.
+    putSigned24(e, 0xB9, 0x015555);
+    e[ScaleGain] = 0x01;
+    e[ScaleGain + 1] = 0x10;
+    e[ScaleGain + 2] = 0x00;
+    // The identity the factory write gave it.
+    const std::uint64_t id = mixBits(seed_ ^ 0xCA1B0A7Dull) & 0x7FFFFFFF;
+    for (int k = 0; k < 4; ++k)
+        e[0xD1 + k] = static_cast<std::uint8_t>(id >> (8 * (3 - k)));
+    return e;
+}
+
+std::optional<SimChip::Preset> SimChip::presetFromName(const QString &name)
+{
+    if (name == QLatin1String("factory"))
+        return Preset::Factory;
+    if (name == QLatin1String("calibrated"))
+        return Preset::Calibrated;
+    return std::nullopt;
+}
+
+void SimChip::loadPreset(Preset preset, qint64 nowMs)
+{
+    advance(nowMs);
+    programming_ = false; // a new board: nothing of the old one is being programmed
+    eeprom_ = preset == Preset::Calibrated ? calibratedEeprom() : factoryEeprom(seed_);
+    storedCrc_ = imageCrc(eeprom_);
+    if (powered_)
+        powerOn(mode_, nowMs);
 }
 
 std::uint16_t SimChip::imageCrc(const ChipRegisters &source) const
@@ -339,11 +403,24 @@ ChipRegisters SimChip::registerValues(qint64 nowMs)
     return out;
 }
 
+int SimChip::correctedDirectCode(int nominal) const
+{
+    using namespace chipreg;
+    const auto signed16 = [this](int address) {
+        return static_cast<std::int16_t>((regs_[address] << 8) | regs_[address + 1]);
+    };
+    const double o = signed16(DacOffset);
+    const double g = signed16(DacGain);
+    const double corrected = (1.0 + g / 65535.0) * (nominal - o * 65535.0 / 32767.0);
+    return static_cast<int>(std::lround(std::clamp(corrected, 0.0, 65535.0)));
+}
+
 int SimChip::outputDacCode(qint64 nowMs)
 {
     advance(nowMs);
+    // The correction words apply to a code written straight to the DAC too.
     if (directDac_)
-        return (regs_[chipreg::DacHigh] << 8) | regs_[chipreg::DacLow];
+        return correctedDirectCode((regs_[chipreg::DacHigh] << 8) | regs_[chipreg::DacLow]);
     return compensatedDacCode_;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace rx::sim {
 
@@ -66,8 +67,24 @@ public:
     void pokeEeprom(int address, std::uint8_t value);
 
     // A fresh chip's EEPROM: trimmed roughly for the default sensor, so an
-    // uncalibrated board gives about 4–20 mA but is off by percent.
+    // uncalibrated board gives about 4–20 mA but is off by percent. Its
+    // configuration bytes are not zero (0xA1 has diagnostic and interface bits
+    // set), so a program that writes them from an unread image shows.
     static ChipRegisters factoryEeprom(std::uint32_t seed);
+
+    // What sits in the EEPROM when the board comes to the bench.
+    enum class Preset {
+        Factory,    // a fresh chip, as constructed
+        Calibrated, // a board calibrated and burned before: DAC correction
+                    // words for this output stage's current-loop errors,
+                    // bow and temperature coefficients, a migrated range,
+                    // calibrated results stored (0xA5 bit 0 = 0)
+    };
+    // Replaces the EEPROM (with a valid checksum). A powered chip loads it at
+    // once, as a board put on the socket would: command mode and direct DAC
+    // mode end.
+    void loadPreset(Preset preset, qint64 nowMs);
+    static std::optional<Preset> presetFromName(const QString &name);
 
 private:
     enum class OneWire { Idle, Command, TimedExit };
@@ -80,8 +97,12 @@ private:
     std::uint8_t status() const;
     void writeByte(int address, std::uint8_t value, qint64 nowMs);
     std::uint16_t imageCrc(const ChipRegisters &source) const;
+    ChipRegisters calibratedEeprom() const;
+    // Step 7 of the compensation for a code written straight to the DAC.
+    int correctedDirectCode(int nominal) const;
 
     SimSensor &sensor_;
+    std::uint32_t seed_;
     SimOutputStage stage_;
     ChipRegisters eeprom_{};
     std::uint16_t storedCrc_ = 0;

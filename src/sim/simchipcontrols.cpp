@@ -70,8 +70,18 @@ void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor,
         return QStringLiteral("bridge ") + SimSensor::bridgeName(sensor.bridge());
     });
 
-    const QString chipUsage = QStringLiteral("chip ok|silent  (silent: the chip answers nothing on the one-wire link)");
-    control.add(QStringLiteral("chip"), chipUsage, [&chip, chipUsage](const QStringList &a) {
+    const QString chipUsage = QStringLiteral(
+        "chip ok|silent|preset factory|calibrated  (silent: the chip answers nothing on the one-wire link; "
+        "preset: the EEPROM of a fresh chip or of a board calibrated before, loaded at once)");
+    control.add(QStringLiteral("chip"), chipUsage, [&chip, &clock, chipUsage](const QStringList &a) {
+        if (a.size() == 2 && a[0] == QLatin1String("preset")) {
+            const auto preset = SimChip::presetFromName(a[1]);
+            if (!preset)
+                return usage(chipUsage);
+            chip.loadPreset(*preset, clock.nowMs());
+            return QStringLiteral("chip preset ") + a[1] + QStringLiteral(" loaded")
+                   + (chip.powered() ? QStringLiteral("; activate it again") : QString());
+        }
         if (a.size() == 1 && (a[0] == QLatin1String("ok") || a[0] == QLatin1String("silent")))
             chip.setSilent(a[0] == QLatin1String("silent"));
         else if (!a.isEmpty())

@@ -18,6 +18,17 @@ namespace rx::workflow {
 
 using namespace control;
 
+void TransmitterActivation::setOneWireInterfaceMode(chip::OwiAccess &owi, bool imageHoldsConfiguration)
+{
+    if (!imageHoldsConfiguration) {
+        const auto held = owi.peekRegisters(chip::reg::SysConfig1, 1, chip::OwiAccess::pollReadMs);
+        if (!held)
+            return;
+        owi.image().set(chip::reg::SysConfig1, static_cast<std::uint8_t>(held->front()));
+    }
+    regwork::setBits(owi, chip::reg::SysConfig1, 0x08);
+}
+
 TransmitterActivation::Result TransmitterActivation::activate()
 {
     OperatorView &view = ctx_.view;
@@ -41,7 +52,7 @@ TransmitterActivation::Result TransmitterActivation::activate()
     }
 
     regwork::setOperatingMode(owi, chip::regvalue::ModeIdle);
-    regwork::setBits(owi, chip::reg::SysConfig1, 0x08); // one-wire interface mode
+    setOneWireInterfaceMode(owi, view.buttonFace(Command_OWI_READ) == ButtonFace::Green);
     if (!regwork::inCommandMode(owi, identityReadMs)) {
         view.setButtonEnabled(Command_WR_ACT, true);
         view.setButtonFace(Command_WR_ACT, ButtonFace::Face);

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace rx::chip {
+class OwiAccess;
+}
+
 namespace rx::workflow {
 
 // Step 3: "激活通信" puts the board's chip into its one-wire command mode and,
@@ -29,6 +33,13 @@ public:
 
     // The Click of Command_WR_ACT.
     Result activate();
+
+    // Sets bit 3 of SYS_CONFIG1 (0xA1, the one-wire interface mode) on the
+    // value the chip holds and writes it. Unless a full read has put the
+    // chip's configuration into the image ("全读数据" green), 0xA1 is read
+    // first, so the board's other 0xA1 bits are not replaced by the image's
+    // zeros (or by another board's bits); a failed read leaves it unwritten.
+    static void setOneWireInterfaceMode(chip::OwiAccess &owi, bool imageHoldsConfiguration);
 
 private:
     WorkflowContext &ctx_;

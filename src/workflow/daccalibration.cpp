@@ -7,6 +7,7 @@
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "workflow/activation.h"
 #include "workflow/channelmath.h"
 #include "workflow/numerictext.h"
 #include "workflow/optionpage.h"
@@ -94,7 +95,7 @@ DacCalibration::Round DacCalibration::measure(OutputTarget target, Result &stop)
     ctx_.link.PC_COMMAND(cmd::SendAct, chip::timeout::SendAct);
     view.setProgressValue(30);
     regwork::setOperatingMode(owi, ModeIdle);
-    regwork::setBits(owi, chip::reg::SysConfig1, 0x08);
+    setOneWireMode();
     applyDacReference(target);
     view.refreshOptionPage();
     if (!regwork::inCommandMode(owi, identityReadMs)) {
@@ -158,7 +159,7 @@ void DacCalibration::preparePoint(OutputTarget target, bool packAfterUnpack)
     ctx_.link.PC_COMMAND(cmd::SendAct, chip::timeout::SendAct);
     regwork::setOperatingMode(owi, chip::regvalue::ModeIdle);
     regwork::writeZeros(owi, calibrationWordsKs, 4);
-    regwork::setBits(owi, chip::reg::SysConfig1, 0x08);
+    setOneWireMode();
     applyDacReference(target);
     ctx_.view.refreshOptionPage();
     if (packAfterUnpack)
@@ -175,6 +176,12 @@ std::optional<double> DacCalibration::readMeter(OutputTarget target, int pause)
     const auto reading = meterReading(reply);
     ctx_.view.setText(meterDisplay(target), reading ? fixedText(*reading, 3) : reply);
     return reading;
+}
+
+void DacCalibration::setOneWireMode()
+{
+    TransmitterActivation::setOneWireInterfaceMode(
+        ctx_.owi, ctx_.view.buttonFace(Command_OWI_READ) == ButtonFace::Green);
 }
 
 void DacCalibration::applyDacReference(OutputTarget target)

@@ -64,6 +64,8 @@ private:
     Round measure(OutputTarget target, Result &stop);
     void preparePoint(OutputTarget target, bool packAfterUnpack);
     std::optional<double> readMeter(OutputTarget target, int pauseMs);
+    // Bit 3 of 0xA1 on what the chip holds (see TransmitterActivation).
+    void setOneWireMode();
     void applyDacReference(OutputTarget target);
     bool writeAndCheckWords();
     Result fail(Result result, const QString &text);

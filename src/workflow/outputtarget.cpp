@@ -19,7 +19,9 @@ const std::array<TargetTraits, 4> &traitsTable()
         {OutputTarget::Voltage10V, control::Command_10V, true, Voltage10V, Voltage10V},
         {OutputTarget::CurrentLoop, control::Command_dianliu, false, CurrentLoop, CurrentLoop},
         {OutputTarget::Absolute5V, control::Command_juedui_v, true, Absolute5V, Absolute5V},
-        {OutputTarget::Ratiometric5V, control::Command_bili_v, true, Ratiometric5VLists, Ratiometric5V},
+        // Built and unpacked with the same factor, so the clamp boxes find the
+        // level the register holds and entry i stands for code i.
+        {OutputTarget::Ratiometric5V, control::Command_bili_v, true, Ratiometric5V, Ratiometric5V},
     }};
     return table;
 }

@@ -102,6 +102,10 @@ TEST_P(FullCalibration, BurnedBoardMeetsTheBenchAccuracyAfterAPowerCycle)
     powerCycle(c.powerCommand);
     EXPECT_EQ(chipEeprom(0xA7, 0xCE), imageBytes(0xA7, 0xCE));
     EXPECT_EQ(chipEeprom(0xD7, 0xD7), imageBytes(0xD7, 0xD7));
+    // 0xA1–0xA6 as the option page composed them, with "校准后PADC存入":
+    // the collection's raw flag is not burned.
+    EXPECT_EQ(chipEeprom(0xA1, 0xA6), imageBytes(0xA1, 0xA6));
+    EXPECT_EQ(chipEeprom(0xA5, 0xA5).front() & 0x01, 0);
 
     const double span = c.high - c.low;
     for (std::size_t k = 0; k < pressures.size(); ++k) {

@@ -107,6 +107,71 @@ const OutputConfigCase kOutputConfigs[] = {
 INSTANTIATE_TEST_SUITE_P(Targets, FactoryOutputConfig, ::testing::ValuesIn(kOutputConfigs),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A program that has read nothing yet sets bit 3 on the board's own 0xA1; a
+// voltage target keeps those bits from then on (only the current loop gets
+// 0x19).
+TEST_F(FactoryBench, AnUnreadImageDoesNotWipeTheBoardsSysConfig1)
+{
+    const std::uint8_t factoryA1 = chip().eepromValue(0xA1, now());
+    ASSERT_NE(factoryA1 & ~0x08, 0);
+    power("AVS_VO3");
+    ASSERT_EQ(image.at(0xA1), 0);
+
+    EXPECT_EQ(factory.run(OutputType::Voltage10V), Result::Done);
+    EXPECT_EQ(chip().registerValue(0xA1, now()), factoryA1 | 0x08);
+}
+
+// After a factory initialisation no DAC calibration has measured the high
+// point: the targets are normalised by the target's own full scale, so a
+// 10 V board reaches 10 V instead of stopping at its clamp.
+struct FactoryScaleCase {
+    const char *name;
+    OutputType target;
+    const char *powerCommand;
+    sim::SimOutputStage::Kind stage;
+    double low, high;
+};
+
+class FactoryThenComputeAndWrite : public FactoryBench, public ::testing::WithParamInterface<FactoryScaleCase> {};
+
+TEST_P(FactoryThenComputeAndWrite, NormalisesByTheTargetsFullScale)
+{
+    const FactoryScaleCase &c = GetParam();
+    chip().outputStage().setErrors(c.stage, {}); // the normalisation alone
+    connectBoard(c.powerCommand);
+    setChannelsForCollection();
+    const std::vector<double> pressures{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
+    const std::vector<double> readings = collect(pressures);
+
+    Vexa001Library library;
+    ComputeAndWrite computeAndWrite(owi, library, view, prompt, nullptr);
+    ComputeAndWriteInput input;
+    input.target = c.target;
+    input.FactoryInitDone = true;
+    input.DAC_HI_OUT = 0; // no DAC calibration
+    input.setup = records::defaultSetupRecord();
+    input.table.N = 4;
+    for (int k = 0; k < 4; ++k) {
+        input.table.adc[0][k] = readings[k];
+        input.table.target[k] = c.low + (c.high - c.low) * pressures[k];
+    }
+    std::optional<ComputeAndWrite::Result> inner;
+    view.onComputeAndWrite = [&] { inner = computeAndWrite.run(input); };
+
+    ASSERT_EQ(factory.run(c.target), Result::Done);
+    ASSERT_EQ(inner, ComputeAndWrite::Result::Done) << prompt.messages.join(QLatin1Char('\n')).toStdString();
+    powerCycle(c.powerCommand);
+    const double span = c.high - c.low;
+    for (double p : {0.0, 0.5, 1.0})
+        EXPECT_NEAR(outputAt(p), c.low + span * p, 1e-3 * span) << "at pressure " << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FactoryThenComputeAndWrite, ::testing::Values(
+    FactoryScaleCase{"TenVolt", OutputType::Voltage10V, "AVS_VO3", sim::SimOutputStage::Kind::Voltage, 2.0, 10.0},
+    FactoryScaleCase{"FiveVoltAbsolute", OutputType::Absolute5V, "AVS_VO2", sim::SimOutputStage::Kind::Voltage, 1.0, 4.0},
+    FactoryScaleCase{"Current", OutputType::Current, "AVS_MA1", sim::SimOutputStage::Kind::Current, 4.0, 20.0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FactoryBench, ABoardThatDoesNotAnswerGetsNoIdentity)
 {
     connectBoard();

@@ -2,6 +2,9 @@
 #include "opsbench.h"
 
 #include "coefficients/operations/coefficientsteps.h"
+#include "coefficients/operations/computeandwrite.h"
+#include "coefficients/operations/pointtablefile.h"
+#include "coefficients/vexa001library.h"
 #include "coefficients/operations/rangescalingoperations.h"
 
 #include <memory>
@@ -145,6 +148,61 @@ TEST_F(RangeScalingBench, ASilentChipIsNotConnectedAndNothingIsWritten)
     EXPECT_EQ(view.face(control::Command_scale_read), ButtonFace::Red);
     EXPECT_EQ(chipRegisters(0xB9, 0xBE), before);
 }
+
+// A calibrated board moved to a narrower range: the pressures that gave the
+// new range's ends now give the target's range ends, for a current and for
+// voltage boards (whose range ends are not 1/6 and 5/6 of full scale).
+struct MigrationCase {
+    const char *name;
+    records::OutputType target;
+    const char *powerCommand;
+    double fullScale;
+    double low, high;      // the board's range ends (Text_bs_ajl/ajh or Text_bs_vjl/vjh)
+    Ranges ranges;         // former and new range, in the units of the former
+    double pLow, pHigh;    // pressures at the new range's ends
+};
+
+class RangeMigration : public OpsBench, public ::testing::WithParamInterface<MigrationCase> {};
+
+TEST_P(RangeMigration, PutsTheNewRangesEndsOnTheTargetsRangeEnds)
+{
+    const MigrationCase &c = GetParam();
+    connectBoard(c.powerCommand);
+    const double dacHigh = calibrateDac(c.fullScale);
+    setChannelsForCollection();
+    const std::vector<double> pressures{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
+    const std::vector<double> readings = collect(pressures);
+
+    ComputeAndWriteInput input;
+    input.target = c.target;
+    input.DAC_HI_OUT = dacHigh;
+    input.setup = records::defaultSetupRecord();
+    input.setup.pressurePointsPosition = 2;
+    input.setup.pressureStandards = evenlySpacedStandards(c.low, c.high, 4);
+    for (int k = 0; k < 4; ++k)
+        input.setup.pressureReadings[0][k] = QString::number(readings[k], 'f', 0);
+    const PointTableFromSetup table = pointTableFromSetup(input.setup);
+    input.table = table.table;
+    input.readingsPresent = table.readingsPresent;
+    Vexa001Library library;
+    ASSERT_EQ(ComputeAndWrite(owi, library, view, prompt, nullptr).run(input), ComputeAndWrite::Result::Done);
+
+    Ranges ranges = c.ranges;
+    ranges.output = targetOutputSpan(c.target, QString::number(c.low), QString::number(c.high));
+    RangeScalingOperations ops{owi, view, prompt};
+    ASSERT_EQ(ops.storeNewScaling(ranges), Result::Done) << prompt.messages.join(QLatin1Char('\n')).toStdString();
+
+    powerCycle(c.powerCommand);
+    const double span = c.high - c.low;
+    EXPECT_NEAR(outputAt(c.pLow), c.low, 1e-3 * span);
+    EXPECT_NEAR(outputAt(c.pHigh), c.high, 1e-3 * span);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, RangeMigration, ::testing::Values(
+    MigrationCase{"Current", records::OutputType::Current, "AVS_MA1", 24.0, 4.0, 20.0, {"4", "20", "8", "16"}, 0.25, 0.75},
+    MigrationCase{"FiveVoltAbsolute", records::OutputType::Absolute5V, "AVS_VO2", 5.03, 1.0, 4.0, {"1", "4", "1", "2.5"}, 0.0, 0.5},
+    MigrationCase{"TenVolt", records::OutputType::Voltage10V, "AVS_VO3", 11.0, 2.0, 10.0, {"0", "100", "25", "75"}, 0.25, 0.75}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace rx::coefficients::testing

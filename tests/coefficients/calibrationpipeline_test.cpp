@@ -53,7 +53,7 @@ TEST_P(CalibrationPipeline, CalibratedChipOutputsTheTargets)
 
     const auto shift = searchGainShift(table.adc[0][0], table.adc[0][c.N - 1]);
     ASSERT_TRUE(shift.ok());
-    const double fullScale = *normalisationFullScale(true, 0, false);
+    const double fullScale = *normalisationFullScale(true, 24.0, 0, false);
     const auto input = buildCalibratePInput(table, *shift, fullScale);
     ASSERT_TRUE(input.ok());
     Vexa001Library library;

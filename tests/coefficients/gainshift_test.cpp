@@ -83,11 +83,12 @@ TEST(GainShift, RegisterBytes)
 
 TEST(CalibrationInputs, FullScaleByOutputMode)
 {
-    EXPECT_EQ(*normalisationFullScale(true, 0, false), 24.0);
-    EXPECT_EQ(normalisationFullScale(false, 0, false).fault, CoefficientFault::NoDacCalibration);
-    EXPECT_EQ(*normalisationFullScale(false, 0, true), 5.03); // after factory initialisation
-    EXPECT_EQ(*normalisationFullScale(false, 5.0, false), 5.03);
-    EXPECT_EQ(*normalisationFullScale(false, 5.001, false), 11.0);
+    EXPECT_EQ(*normalisationFullScale(true, 24.0, 0, false), 24.0);
+    EXPECT_EQ(normalisationFullScale(false, 5.03, 0, false).fault, CoefficientFault::NoDacCalibration);
+    EXPECT_EQ(*normalisationFullScale(false, 5.03, 0, true), 5.03); // after factory initialisation
+    EXPECT_EQ(*normalisationFullScale(false, 11.0, 0, true), 11.0); // a 10 V board, no DAC calibration since
+    EXPECT_EQ(*normalisationFullScale(false, 11.0, 5.0, false), 5.03);
+    EXPECT_EQ(*normalisationFullScale(false, 5.03, 5.001, false), 11.0);
 }
 
 TEST(CalibrationInputs, TwoPointsFillTwoEntries)

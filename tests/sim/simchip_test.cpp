@@ -403,6 +403,81 @@ INSTANTIATE_TEST_SUITE_P(Events, DirectDacMode, ::testing::Values(
     DirectEndCase{"stopConversions", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct DirectCorrectionCase {
+    const char *name;
+    int offsetWord; // o, 0xC5–0xC6
+    int gainWord;   // g, 0xC7–0xC8
+    int code;       // written to 0x12–0x13
+    int expected;   // (1 + g / 65535) · (N − o · 65535 / 32767), rounded, 0–65535
+};
+
+class DirectDacCorrection : public ChipBench, public ::testing::WithParamInterface<DirectCorrectionCase> {};
+
+TEST_P(DirectDacCorrection, TheCorrectionWordsApplyToTheDirectCode)
+{
+    const DirectCorrectionCase &c = GetParam();
+    powerAndActivate();
+    write(0xC5, {(c.offsetWord >> 8) & 0xFF, c.offsetWord & 0xFF, (c.gainWord >> 8) & 0xFF, c.gainWord & 0xFF});
+    write(0x12, {c.code >> 8, c.code & 0xFF});
+    EXPECT_TRUE(chip().directDac());
+    EXPECT_EQ(chip().outputDacCode(now()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, DirectDacCorrection, ::testing::Values(
+    DirectCorrectionCase{"none", 0, 0, 32768, 32768},
+    DirectCorrectionCase{"offset", 68, 0, 32768, 32632},        // 32768 - 68 * 65535 / 32767
+    DirectCorrectionCase{"negativeGain", 0, -649, 54613, 54072},
+    DirectCorrectionCase{"both", 149, -591, 10923, 10529},
+    DirectCorrectionCase{"limitedAtZero", 2000, 0, 1000, 0},
+    DirectCorrectionCase{"limitedAtTop", 0, 32767, 65535, 65535}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChipBench, AFreshChipHoldsConfigurationBitsOfItsOwn)
+{
+    powerAndActivate();
+    const int a1 = readByte(0xA1);
+    EXPECT_NE(a1 & ~0x08, 0) << "0xA1 has bits a blind write of 0x08 would clear";
+    EXPECT_EQ(a1 & 0x02, 0) << "the one-wire interface is not disabled";
+    EXPECT_NE(read(0x80, 4), QStringLiteral("0 0 0 0"));
+    EXPECT_EQ(read(0xC5, 4), QStringLiteral("0 0 0 0")) << "no DAC calibration yet";
+}
+
+TEST_F(ChipBench, ABoardCalibratedBeforePutsTheNominalCodesOnFourAndTwentyMilliamps)
+{
+    chip().outputStage().setErrors(Kind::Current, {0.003, -0.03});
+    EXPECT_EQ(bench.control(QStringLiteral("chip preset calibrated")), QStringLiteral("chip preset calibrated loaded"));
+    powerAndActivate();
+    EXPECT_NE(read(0xC5, 4), QStringLiteral("0 0 0 0"));
+    EXPECT_EQ(readByte(0xA5) & 0x01, 0) << "calibrated results stored";
+    EXPECT_NE(read(0xBC, 3), QStringLiteral("1 0 0")) << "a migrated range";
+    EXPECT_NE(read(0xB5, 2), QStringLiteral("0 0"));
+    for (auto [code, milliamps] : {std::pair{10923, 4.0}, std::pair{54613, 20.0}}) {
+        write(0x12, {code >> 8, code & 0xFF});
+        EXPECT_NEAR(chip().output(now()), milliamps, 0.002) << code;
+    }
+    // Zeroed words give the stage's own error back.
+    write(0xC5, {0, 0, 0, 0});
+    EXPECT_GT(std::fabs(chip().output(now()) - 20.0), 0.02);
+}
+
+TEST_F(ChipBench, APresetLoadsAtOnceOnAPoweredBoardAndSurvivesPowerCycles)
+{
+    powerAndActivate();
+    write(0x12, {0x80, 0x00});
+    bench.control(QStringLiteral("chip preset calibrated"));
+    EXPECT_EQ(read(0x00), QStringLiteral("Err")) << "a board put on the socket is not in command mode";
+    EXPECT_FALSE(chip().directDac());
+    EXPECT_EQ(chip().registerValue(0xA5, now()) & 0x01, 0);
+    powerCycle();
+    const QString words = read(0xC5, 4);
+    EXPECT_NE(words, QStringLiteral("0 0 0 0"));
+    EXPECT_EQ(readByte(0x02) & 0x04, 0) << "the preset's checksum is valid";
+    bench.control(QStringLiteral("chip preset factory"));
+    ask(QStringLiteral("SEND_ACT!"));
+    EXPECT_EQ(read(0xC5, 4), QStringLiteral("0 0 0 0"));
+    EXPECT_EQ(bench.control(QStringLiteral("chip preset nonsense")).left(6), QStringLiteral("usage:"));
+}
+
 struct StageCase {
     const char *powerCommand;
     Kind kind;

@@ -58,7 +58,8 @@ TEST_F(TargetSelection, RebuildsTheClampListsAtTheTargetsScale)
     const Case cases[] = {{OutputTarget::Voltage10V, "11.000", "5.521", "5.479"},
                           {OutputTarget::CurrentLoop, "24.000", "12.047", "11.953"},
                           {OutputTarget::Absolute5V, "5.000", "2.510", "2.490"},
-                          {OutputTarget::Ratiometric5V, "5.000", "2.510", "2.490"}};
+                          // Built with the 5.03 V its levels convert with.
+                          {OutputTarget::Ratiometric5V, "5.030", "2.525", "2.505"}};
     for (const Case &c : cases) {
         flow.targets().selectTarget(c.target);
         const QStringList high = view.entries(Combo_CLAMPH), low = view.entries(Combo_CLAMPL);
@@ -178,6 +179,56 @@ TEST_F(Activation, PutsTheChipInCommandModeAndReadsItsConfigurationOnce)
     EXPECT_FALSE(sent().contains(QStringLiteral("OWIRA=128N=3")));
 }
 
+// A fresh board holds 0xA1 bits of its own; the first activation, with
+// nothing read yet, sets bit 3 on them instead of writing 0x08 over them.
+// (A board swapped in after a release is read afresh the same way.)
+TEST_F(Activation, TheFirstActivationSetsBitThreeOnWhatTheChipHolds)
+{
+    const std::uint8_t factory = bench.chip().eepromValue(0xA1, now());
+    ASSERT_NE(factory & ~0x08, 0) << "the bench's fresh chip has other 0xA1 bits";
+    ASSERT_EQ(image.at(0xA1), 0);
+
+    selectAndActivate();
+    EXPECT_EQ(chipRegister(0xA1), factory | 0x08);
+    EXPECT_EQ(image.at(0xA1), factory | 0x08);
+
+    // Released, and another board (calibrated before) put on the socket.
+    view.setButtonFace(Command_OWI_READ, Face::Face);
+    bench.chip().loadPreset(sim::SimChip::Preset::Calibrated, now());
+    const std::uint8_t other = bench.chip().registerValue(0xA1, now());
+    ASSERT_NE(other, factory);
+    ASSERT_EQ(flow.activation().activate(), TransmitterActivation::Result::Activated);
+    EXPECT_EQ(chipRegister(0xA1), other | 0x08);
+}
+
+// Step 6's clamp boxes show the level the register holds in every target:
+// the unpacked text is an entry of the target's list.
+TEST_F(Activation, TheFullReadShowsTheClampLevelsInTheTargetsLists)
+{
+    struct Case {
+        OutputTarget target;
+        const char *high, *low; // codes 32 and 75 of the fresh chip
+    };
+    const Case cases[] = {{OutputTarget::Voltage10V, "10.312", "1.611"},
+                          {OutputTarget::CurrentLoop, "22.500", "3.516"},
+                          {OutputTarget::Absolute5V, "4.687", "0.732"},
+                          {OutputTarget::Ratiometric5V, "4.716", "0.737"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(targetTraits(c.target).button.toStdString());
+        view.setButtonFace(Command_OWI_READ, Face::Face);
+        selectAndActivate(c.target);
+        ASSERT_EQ(chipRegister(0xA7), 32);
+        ASSERT_EQ(chipRegister(0xA8), 75);
+        for (auto [box, level] : {std::pair{Combo_CLAMPH, c.high}, std::pair{Combo_CLAMPL, c.low}}) {
+            const int at = view.value(box);
+            ASSERT_GE(at, 0) << box.toStdString() << " shows no entry";
+            EXPECT_EQ(view.entries(box)[at], QString::fromLatin1(level));
+        }
+        EXPECT_EQ(view.value(Combo_CLAMPH), 32);
+        EXPECT_EQ(view.value(Combo_CLAMPL), 75);
+    }
+}
+
 TEST_F(Activation, WithoutATargetSendsNothing)
 {
     view.setTimerRunning(timer::Timer_adc, true);
@@ -288,6 +339,23 @@ TEST_F(DacCalibrationBench, ASecondRunStartsFromZeroedWordsAndResetsStepSix)
     EXPECT_EQ(flow.dacCalibration().fit().offsetWord, first.offsetWord);
     EXPECT_EQ(flow.dacCalibration().fit().gainWord, first.gainWord);
     EXPECT_EQ(view.buttonFace(Command_set_ok), Face::Face);
+}
+
+// A board calibrated before holds DAC words that the chip applies to the
+// direct code as well: they are zeroed before the measurement, or the new
+// words would be fitted to an already corrected output.
+TEST_F(DacCalibrationBench, ABoardCalibratedBeforeIsMeasuredWithZeroedWords)
+{
+    bench.chip().outputStage().setErrors(sim::SimOutputStage::Kind::Current, {0.004, -0.04});
+    bench.chip().loadPreset(sim::SimChip::Preset::Calibrated, now());
+    // The stage has drifted since: its old words no longer fit.
+    bench.chip().outputStage().setErrors(sim::SimOutputStage::Kind::Current, {-0.002, 0.03});
+    selectAndActivate();
+    ASSERT_NE(image.at(0xC5) | image.at(0xC6) | image.at(0xC7) | image.at(0xC8), 0);
+
+    ASSERT_EQ(flow.dacCalibration().run(), DacCalibration::Result::Done);
+    EXPECT_NEAR(outputAtNominal(bench.chip(), now(), 1.0 / 6.0), 4.0, 0.002);
+    EXPECT_NEAR(outputAtNominal(bench.chip(), now(), 5.0 / 6.0), 20.0, 0.002);
 }
 
 TEST_F(DacCalibrationBench, TheRatiometricTargetSetsTheDacReferenceAndTenVoltLeavesIt)

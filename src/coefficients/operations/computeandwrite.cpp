@@ -6,8 +6,10 @@
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
 #include "view/controlnames.h"
+#include "workflow/optionpage.h"
 #include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
+#include "coefficients/operations/rangescalingoperations.h"
 #include "coefficients/operations/recordoperations.h"
 #include "common/prompt.h"
 
@@ -57,9 +59,10 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     const OutputType target = *input.target;
 
     // Voltage targets are normalised by the full scale the DAC calibration
-    // found; without one the sequence stops here, leaving 0x30 at 0.
-    const Computed<double> fullScale =
-        normalisationFullScale(isCurrentLoop(target), input.DAC_HI_OUT, input.FactoryInitDone);
+    // found, after a factory initialisation without one by the target's own;
+    // without either the sequence stops here, leaving 0x30 at 0.
+    const Computed<double> fullScale = normalisationFullScale(isCurrentLoop(target), outputFullScale(target),
+                                                              input.DAC_HI_OUT, input.FactoryInitDone);
     if (!fullScale.ok()) {
         fault_ = fullScale.fault;
         prompt_.message(faultMessage(fault_));
@@ -93,6 +96,13 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     ChipID_ = records::chipIdFromImage(owi_.image().bytes());
     if (records_)
         recordStored_ = storeCalibrationRecord(*records_, input.setup, ChipID_, target, prompt_);
+
+    // The option page composes 0xA1–0xA6, with "校准后PADC存入" chosen above;
+    // they go to the chip with the coefficients, so the burn keeps them. (The
+    // option page's own download button does not send them.)
+    workflow::optionpage::download(view_, owi_);
+    owi_.OWI_WRITE(chip::hexAddress(chip::PackedFirst), 3);
+    owi_.OWI_WRITE(chip::hexAddress(chip::PackedFirst + 4), 1);
 
     if (!burn_) {
         // Converting again, so the output shows the new coefficients.

@@ -57,7 +57,11 @@ FactoryInitialisation::Result FactoryInitialisation::run(std::optional<OutputTyp
 
     link.Comm_Send(activationCommand_, wait::SendAct);
     writeImageByte(owi_, reg::OperatingMode, regvalue::ModeIdle);
-    writeImageByte(owi_, reg::SysConfig1, image.at(reg::SysConfig1) | kOneWireModeBit);
+    // Bit 3 on what the chip holds: the image has not read this board yet.
+    if (const auto held = owi_.peekRegisters(reg::SysConfig1, 1, wait::ReadBack)) {
+        image.set(reg::SysConfig1, static_cast<std::uint8_t>(held->front()));
+        writeImageByte(owi_, reg::SysConfig1, image.at(reg::SysConfig1) | kOneWireModeBit);
+    }
     owi_.readRegisters(reg::SysConfig1, 1, wait::ReadBack);
     if (current) {
         writeImageByte(owi_, reg::OperatingMode, regvalue::ModeIdle);

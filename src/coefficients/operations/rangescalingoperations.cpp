@@ -29,6 +29,22 @@ QString fullPrecision(double value) { return value == 0 ? QStringLiteral("0") : 
 
 } // namespace
 
+double outputFullScale(records::OutputType target)
+{
+    switch (target) {
+    case records::OutputType::Current: return 24.0;
+    case records::OutputType::Absolute5V:
+    case records::OutputType::Ratiometric5V: return 5.03;
+    case records::OutputType::Voltage10V: return 11.0;
+    }
+    return 24.0;
+}
+
+OutputSpan targetOutputSpan(records::OutputType target, const QString &lowEnd, const QString &highEnd)
+{
+    return outputSpan(board::leadingNumber(lowEnd), board::leadingNumber(highEnd), outputFullScale(target));
+}
+
 bool ShortCommit::run(chip::OwiAccess &owi, OperatorView &view, int pollPauseMs)
 {
     using namespace chip;
@@ -138,7 +154,7 @@ RangeScalingOperations::Result RangeScalingOperations::storeNewScaling(const Ran
                          board::leadingNumber(ranges.LP1), board::leadingNumber(ranges.HP1)};
     // Equal range ends, a zero factor or a scaling the registers cannot hold
     // is refused before anything is written; the new boxes stay empty.
-    const Computed<RangeScaling> next = computeRangeScaling(shown_, ends);
+    const Computed<RangeScaling> next = computeRangeScaling(shown_, ends, ranges.output);
     if (!next.ok()) {
         view_.setText(control::Text_scale_off_X, QString());
         view_.setText(control::Text_scale_s_X, QString());

@@ -3,6 +3,7 @@
 #include "coefficients/coefficientfault.h"
 #include "coefficients/rangescaling.h"
 #include "view/operatorview.h"
+#include "records/calibrationrecord.h"
 
 #include <QString>
 
@@ -17,6 +18,14 @@ class OwiAccess;
 
 namespace rx::coefficients {
 
+
+// The output stage's full scale for a target: 24 mA for the current loop,
+// 5.03 V for both 5 V targets, 11 V for the 10 V target.
+double outputFullScale(records::OutputType target);
+
+// The span of the selected target for range migration: its range ends
+// (read with the leading-number rule) over its full scale.
+OutputSpan targetOutputSpan(records::OutputType target, const QString &lowEnd, const QString &highEnd);
 
 // The chip's own short EEPROM store for a few changed registers: arm
 // programming (0x30 = 0x33, read back until it holds), start it (0x6A =
@@ -47,9 +56,12 @@ public:
     static constexpr int commitPauseNewScaling = 100;
     static constexpr int commitPauseRestore = 200;
 
-    // The texts of the frame's range boxes.
+    // The texts of the frame's range boxes, and the outputs the former
+    // range's ends stand for (the selected target's range ends over its full
+    // scale; a 4–20 mA loop unless told otherwise).
     struct RangeTexts {
         QString LP0, HP0, LP1, HP1;
+        OutputSpan output{};
     };
 
     RangeScalingOperations(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt)

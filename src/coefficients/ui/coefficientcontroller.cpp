@@ -177,9 +177,15 @@ void CoefficientController::Command_scale_read_Click()
 void CoefficientController::Command_scal_en_Click()
 {
     const OperatorView &controls = window_.view();
-    RangeScalingOperations(owi_, window_.view(), window_.services().prompt)
-        .storeNewScaling({controls.text(control::LP0), controls.text(control::HP0), controls.text(control::LP1),
-                          controls.text(control::HP1)});
+    RangeScalingOperations::RangeTexts ranges{controls.text(control::LP0), controls.text(control::HP0),
+                                              controls.text(control::LP1), controls.text(control::HP1)};
+    // The former range's ends stand for the selected target's range ends.
+    if (const auto target = activeOutput()) {
+        const bool current = *target == records::OutputType::Current;
+        ranges.output = targetOutputSpan(*target, controls.text(current ? control::Text_bs_ajl : control::Text_bs_vjl),
+                                         controls.text(current ? control::Text_bs_ajh : control::Text_bs_vjh));
+    }
+    RangeScalingOperations(owi_, window_.view(), window_.services().prompt).storeNewScaling(ranges);
 }
 
 void CoefficientController::Command_fac_Click()
