@@ -50,6 +50,8 @@ FirstSteps runFirstSteps(chip::OwiAccess &owi, CoefficientOperationView &view, P
 
     view.stopChipPolling();
     view.setProgressMaximum(255);
+    // Every write from here to the burn must land; burnAndReport checks.
+    owi.resetFailedWrites();
     owi.link().Comm_Send(cmd::OwiStart, options.owiStartMs);
     chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
     view.setButtonFace(cc::Command_XUJS, ButtonFace::Face);
@@ -154,8 +156,17 @@ void HeadlessCoefficientView::downloadOptionPage()
     chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
 }
 
-bool burnAndReport(chip::OwiAccess &owi, CoefficientOperationView &view)
+BurnOutcome burnAndReport(chip::OwiAccess &owi, CoefficientOperationView &view, bool recordStored)
 {
+    if (owi.failedWrites() > 0) {
+        // Burning a half-written set would make the damage permanent.
+        chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
+        view.setButtonEnabled(chip::control::Command_XUJS, true);
+        view.setProgressValue(0);
+        view.showStatus(text::coefficientsNotWritten);
+        view.refreshRegisterGrid();
+        return BurnOutcome::NotWritten;
+    }
     view.downloadOptionPage();
     view.setProgressValue(255);
     chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
@@ -168,9 +179,9 @@ bool burnAndReport(chip::OwiAccess &owi, CoefficientOperationView &view)
     if (burned == chip::EepromBurn::Result::Unreachable)
         view.showStatus(text::burnFailed);
     else if (burned == chip::EepromBurn::Result::Done)
-        view.showStatus(text::calibrationDone);
+        view.showStatus(recordStored ? text::calibrationDone : text::recordNotStored);
     view.refreshRegisterGrid();
-    return burned == chip::EepromBurn::Result::Done;
+    return burned == chip::EepromBurn::Result::Done ? BurnOutcome::Burned : BurnOutcome::NotBurned;
 }
 
 } // namespace rx::coefficients
