@@ -17,6 +17,7 @@
 #include "records/recordstoresettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace rxcal {
 
@@ -29,6 +30,8 @@ class ConsolePrompt final : public rx::Prompt {
 public:
     void message(const QString &text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 };
+
+constexpr qint64 maxPointTableBytes = 64 * 1024;
 
 int usageError(const QString &what)
 {
@@ -81,10 +84,24 @@ int calibrate(Session &s)
     if (files.size() != 1)
         return usageError(QStringLiteral("takes one point table FILE (rxcal calibrate --help)"));
 
+    // A point table is a few hundred bytes; a device, a pipe or a huge file
+    // is a wrong argument and would be read without end.
+    const QFileInfo info(files.first());
+    if (!info.exists())
+        return usageError(QStringLiteral("%1: no such file").arg(files.first()));
+    if (!info.isFile())
+        return usageError(QStringLiteral("%1: not a regular file").arg(files.first()));
+    if (info.size() > maxPointTableBytes)
+        return usageError(QStringLiteral("%1: %2 bytes is too large for a point table (at most %3)")
+                              .arg(files.first()).arg(info.size()).arg(maxPointTableBytes));
     QFile in(files.first());
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         return usageError(QStringLiteral("cannot read %1").arg(files.first()));
-    const PointTableParse parsed = parsePointTableFile(QString::fromUtf8(in.readAll()));
+    // Read no more than the limit, should the file have grown since.
+    const QByteArray text = in.read(maxPointTableBytes + 1);
+    if (text.size() > maxPointTableBytes)
+        return usageError(QStringLiteral("%1: too large for a point table").arg(files.first()));
+    const PointTableParse parsed = parsePointTableFile(QString::fromUtf8(text));
     if (!parsed.file)
         return usageError(QStringLiteral("%1: %2").arg(files.first(), parsed.error));
 
@@ -114,24 +131,34 @@ int calibrate(Session &s)
     computeAndWrite.setBurnEnabled(burn);
     FileCalibration calibration(owi, view, computeAndWrite);
 
-    switch (calibration.run(*parsed.file)) {
+    const FileCalibration::Result result = calibration.run(*parsed.file);
+    switch (result) {
     case FileCalibration::Result::ReadFailed:
         std::fprintf(stderr, "rxcal: the chip's configuration could not be read; nothing was written\n");
         return Failure;
     case FileCalibration::Result::CalibrationFailed:
         return Failure;
+    case FileCalibration::Result::NotWritten:
+        printResults(computeAndWrite);
+        std::fprintf(stderr, "rxcal: a register write was answered Err; the coefficients are not all written "
+                             "and nothing was burned\n");
+        return Failure;
     case FileCalibration::Result::NotBurned:
-        printResults(computeAndWrite);
-        if (burn) {
-            std::fprintf(stderr, "rxcal: the coefficients are written but the EEPROM burn did not finish\n");
-            return Failure;
-        }
-        return Success;
     case FileCalibration::Result::Done:
-        printResults(computeAndWrite);
-        return Success;
+        break;
     }
-    return Failure;
+    printResults(computeAndWrite);
+    // The failure that decides the outcome is the last line.
+    if (result == FileCalibration::Result::NotBurned && burn) {
+        std::fprintf(stderr, "rxcal: the coefficients are written but the EEPROM burn did not finish\n");
+        return Failure;
+    }
+    if (keepRecord && !computeAndWrite.recordStored()) {
+        std::fprintf(stderr, "rxcal: the calibration record was not stored (%s)%s\n", qPrintable(store.lastError()),
+                     burn ? "; the board is burned and released" : "");
+        return Failure;
+    }
+    return Success;
 }
 
 const char *calibrateSummary()

@@ -68,18 +68,14 @@ int readCommand(Session &s)
         const QString reply = s.link->PC_COMMAND(rx::chip::OwiAccess::readCommand(a, n), s.timeout(500));
         if (reply == rx::cmd::Err)
             return failed();
-        const auto bytes = rx::chip::OwiAccess::parseBytes(reply);
-        if (static_cast<int>(bytes.size()) < n) {
-            std::fprintf(stderr, "rxcal: short reply to a read at %02X: %s\n", a, qPrintable(reply));
+        const auto bytes = rx::chip::OwiAccess::exactBytes(reply, n);
+        if (!bytes) {
+            std::fprintf(stderr, "rxcal: the reply to a read of %d register(s) at %02X does not hold %d byte value(s): %s\n",
+                         n, a, n, qPrintable(reply));
             return failed();
         }
-        for (int k = 0; k < n; ++k) {
-            if (!bytes[k]) {
-                std::fprintf(stderr, "rxcal: reply to a read at %02X is not bytes: %s\n", a, qPrintable(reply));
-                return failed();
-            }
-            values << QString::number(*bytes[k]);
-        }
+        for (int v : *bytes)
+            values << QString::number(v);
     }
     printOut(values.join(QLatin1Char(' ')));
     return Success;

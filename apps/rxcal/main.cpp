@@ -37,6 +37,24 @@ void printOut(const QString &text)
     std::fflush(stdout);
 }
 
+namespace {
+
+const char *openFailureText(rx::PosixSerialDevice::OpenFailure failure)
+{
+    using F = rx::PosixSerialDevice::OpenFailure;
+    switch (failure) {
+    case F::None: break;
+    case F::NoDevice: return "no such device";
+    case F::NotSerialPort: return "not a serial port (no terminal device)";
+    case F::PermissionDenied: return "permission denied (is the user in the dialout group?)";
+    case F::InUse: return "in use by another program";
+    case F::Other: return "the serial line cannot be set up";
+    }
+    return "cannot open";
+}
+
+} // namespace
+
 bool Session::connect()
 {
     if (!device.isEmpty()) {
@@ -44,14 +62,17 @@ bool Session::connect()
         port = 1;
     } else {
         ports = std::make_unique<rx::PosixPortProvider>(
-            rx::PortTable::load(rx::PortTable::defaultTableFile(), rx::PortTable::defaultClaimsDir()));
+            [] { return rx::PortTable::load(rx::PortTable::defaultTableFile(), rx::PortTable::defaultClaimsDir()); });
     }
     link = std::make_unique<rx::AdapterLink>(*profile, *ports, clock, status);
     if (port > 0) {
         link->setPortNumber(port);
         if (!link->openPort()) {
-            std::fprintf(stderr, "rxcal: cannot open %s\n",
-                         qPrintable(device.isEmpty() ? rx::AdapterConnector::entryFor(port) : device));
+            const QString path = ports->table().pathFor(port);
+            std::fprintf(stderr, "rxcal: cannot open %s%s: %s\n",
+                         qPrintable(device.isEmpty() ? rx::AdapterConnector::entryFor(port) : device),
+                         device.isEmpty() && !path.isEmpty() ? qPrintable(QStringLiteral(" (") + path + QLatin1Char(')')) : "",
+                         openFailureText(ports->lastFailure()));
             return false;
         }
         return true;
@@ -111,16 +132,19 @@ int main(int argc, char **argv)
             s.profile = rx::ProgramProfile::byId(value);
             ok = s.profile != nullptr;
         } else if (opt == QLatin1String("--port")) {
-            s.port = value.toInt(&ok);
+            s.port = value.trimmed().toInt(&ok, 10);
             ok = ok && s.port >= rx::PortTable::firstPort && s.port <= rx::PortTable::lastPort;
         } else if (opt == QLatin1String("--device")) {
+            // An empty path (an unset variable in a script) must not fall back
+            // on the port search, which would take whichever adapter answers.
             s.device = value;
+            ok = !value.trimmed().isEmpty();
         } else {
             s.timeoutMs = value.toInt(&ok);
             ok = ok && s.timeoutMs >= 0;
         }
         if (!ok) {
-            std::fprintf(stderr, "rxcal: bad option %s %s\n", qPrintable(opt), qPrintable(value));
+            std::fprintf(stderr, "rxcal: bad option %s \"%s\"\n", qPrintable(opt), qPrintable(value));
             return Usage;
         }
     }

@@ -19,7 +19,25 @@ void ControlInput::onReadable()
         return;
     }
     buffer_.append(buf, static_cast<qsizetype>(n));
-    for (qsizetype nl; (nl = buffer_.indexOf('\n')) >= 0;) {
+    for (;;) {
+        const qsizetype nl = buffer_.indexOf('\n');
+        if (discarding_) {
+            if (nl < 0) {
+                buffer_.clear();
+                return;
+            }
+            buffer_.remove(0, nl + 1);
+            discarding_ = false;
+            continue;
+        }
+        if (nl < 0 ? buffer_.size() > maxLineBytes : nl > maxLineBytes) {
+            std::fprintf(stderr, "vx17sim: a command line longer than %lld bytes was dropped\n",
+                         static_cast<long long>(maxLineBytes));
+            discarding_ = true;
+            continue;
+        }
+        if (nl < 0)
+            return;
         const QString line = QString::fromUtf8(buffer_.left(nl)).trimmed();
         buffer_.remove(0, nl + 1);
         if (line == QLatin1String("quit") || line == QLatin1String("exit")) {

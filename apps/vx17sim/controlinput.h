@@ -9,6 +9,9 @@
 class ControlInput : public QObject {
     Q_OBJECT
 public:
+    // A longer line is no bench command: it is dropped, not kept growing.
+    static constexpr qsizetype maxLineBytes = 4096;
+
     ControlInput(rx::sim::SimControl &control, QObject *parent = nullptr);
 
 signals:
@@ -21,4 +24,5 @@ private:
     rx::sim::SimControl &control_;
     QSocketNotifier notifier_;
     QByteArray buffer_;
+    bool discarding_ = false; // inside an over-long line, up to its newline
 };

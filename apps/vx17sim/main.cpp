@@ -21,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,28 @@ void placeBoard(rx::sim::SimBench &bench, const Options &opt, rx::Clock &clock)
     bench.useBoard(std::move(firmware));
 }
 
+// A link this simulator (or an earlier run of it) made points to a
+// pseudo-terminal; only such a link is replaced. Anything else standing at
+// PATH is left alone. Returns why the link was not made, or nothing.
+QString placeLink(const QString &path, const QString &device)
+{
+    const QFileInfo existing(path);
+    if (existing.isSymLink()) {
+        const QString target = QFile::symLinkTarget(path);
+        const bool ptyLink = target.startsWith(QLatin1String("/dev/pts/"));
+        if (!ptyLink)
+            return QStringLiteral("a symbolic link to %1 stands there; only a link to a pseudo-terminal is replaced").arg(target);
+        if (!QFile::remove(path))
+            return QStringLiteral("the old link cannot be removed");
+    } else if (existing.exists()) {
+        return existing.isDir() ? QStringLiteral("a folder stands there; it is left alone")
+                                : QStringLiteral("a file stands there; it is left alone");
+    }
+    if (::symlink(QFile::encodeName(device).constData(), QFile::encodeName(path).constData()) != 0)
+        return QStringLiteral("cannot make the link: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,8 +168,13 @@ int main(int argc, char **argv)
     if (opt.claim && !rx::PortTable::writeClaim(opt.claimsDir, opt.claim, pty.devicePath()))
         std::fprintf(stderr, "vx17sim: cannot claim port %d in %s\n", opt.claim, qPrintable(opt.claimsDir));
     if (!opt.linkPath.isEmpty()) {
-        QFile::remove(opt.linkPath);
-        QFile::link(pty.devicePath(), opt.linkPath);
+        const QString refusal = placeLink(opt.linkPath, pty.devicePath());
+        if (!refusal.isEmpty()) {
+            std::fprintf(stderr, "vx17sim: --link %s: %s\n", qPrintable(opt.linkPath), qPrintable(refusal));
+            if (opt.claim)
+                rx::PortTable::removeClaim(opt.claimsDir, opt.claim);
+            return 1;
+        }
     }
 
     std::printf("%s\n", qPrintable(pty.devicePath()));
@@ -191,7 +219,7 @@ int main(int argc, char **argv)
 
     if (opt.claim)
         rx::PortTable::removeClaim(opt.claimsDir, opt.claim);
-    if (!opt.linkPath.isEmpty() && QFileInfo(opt.linkPath).isSymLink())
+    if (!opt.linkPath.isEmpty() && QFileInfo(opt.linkPath).symLinkTarget() == QFileInfo(pty.devicePath()).absoluteFilePath())
         QFile::remove(opt.linkPath);
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "simserver.h"
 
+#include <algorithm>
+
 SimServer::SimServer(PtyEndpoint &pty, rx::sim::SimAdapter &adapter, rx::Clock &clock, bool paced, QObject *parent)
     : QObject(parent), pty_(pty), adapter_(adapter), clock_(clock), paced_(paced),
       notifier_(pty.fd(), QSocketNotifier::Read)
@@ -20,7 +22,12 @@ void SimServer::onReadable()
     if (paced_)
         now += static_cast<qint64>(in.size() * PtyEndpoint::characterTimeMs + 0.5);
     const auto chunks = adapter_.receive(in, now);
-    outgoing_.insert(outgoing_.end(), chunks.begin(), chunks.end());
+    // In time order: a late reply must not hold back the replies due before it.
+    for (const auto &chunk : chunks) {
+        const auto at = std::upper_bound(outgoing_.begin(), outgoing_.end(), chunk.atMs,
+                                         [](qint64 t, const rx::sim::TimedChunk &c) { return t < c.atMs; });
+        outgoing_.insert(at, chunk);
+    }
     emit requestHandled();
     sendDue();
 }

@@ -32,13 +32,22 @@ EepromBurn::Result EepromBurn::burn()
     view_.setButtonFace(Command_EEPROM_WR, ButtonFace::Green);
 
     link.Comm_Send(cmd::Egr, timeout::Egr);
-    writeImageByte(owi_, reg::OperatingMode, regvalue::ModeArmProgramming);
-    link.Comm_Send(cmd::Egr, timeout::Egr);
-    writeImageByte(owi_, reg::EepromControl, regvalue::StartProgramming);
+    const bool armed = writeImageByte(owi_, reg::OperatingMode, regvalue::ModeArmProgramming) != cmd::Err;
+    // Without arming, the programming command does nothing and the first
+    // poll would read 0 as if the burn had finished.
+    bool started = false;
+    if (armed) {
+        link.Comm_Send(cmd::Egr, timeout::Egr);
+        started = writeImageByte(owi_, reg::EepromControl, regvalue::StartProgramming) != cmd::Err;
+    }
     // The image keeps neither command: a later write of these bytes from the
     // image must not arm or start programming again.
     owi_.image().set(reg::EepromControl, 0);
     owi_.image().set(reg::OperatingMode, regvalue::ModeIdle);
+    if (!started) {
+        failed(notStartedText);
+        return Result::NotStarted;
+    }
 
     if (!waitForProgramming()) {
         failed(notFinishedText);

@@ -16,6 +16,7 @@ public:
         Done,
         Unreachable,      // 0xCF read failed: nothing shown, nothing changed
         ChipNotAnswering, // 0x00 did not read "129": button red
+        NotStarted,       // "Err" to the arming or the programming write: button red
         NotFinished,      // 0x6A never read 0 within the poll bound: button red
     };
 
@@ -28,6 +29,8 @@ public:
     static inline const QString connectFailedText =
         QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
     static inline const QString doneText = QStringLiteral("烧写完毕。");
+    static inline const QString notStartedText =
+        QStringLiteral("烧写失败，变送器没有确认烧写命令，EEPROM未固化，请检查变送器后重新固化！");
     static inline const QString notFinishedText =
         QStringLiteral("烧写未完成，EEPROM数据可能不完整，请检查变送器后重新固化！");
 

@@ -75,12 +75,11 @@ bool FullRead::readGroup(int address, bool keepDacCorrection)
     for (int attempt = 1;; ++attempt) {
         const QString reply =
             owi_.link().PC_COMMAND(OwiAccess::readCommand(address, groupSize), OwiAccess::pageReadMs);
-        if (reply != cmd::Err) {
-            // A short reply leaves the missing addresses as they were.
-            const auto values = OwiAccess::parseBytes(reply);
-            for (int k = 0; k < groupSize && k < static_cast<int>(values.size()); ++k) {
-                if (values[k] && !(keepDacCorrection && isDacCorrection(address + k)))
-                    owi_.image().set(address + k, static_cast<std::uint8_t>(*values[k]));
+        // A reply without exactly one byte value per register fails like "Err".
+        if (const auto values = OwiAccess::exactBytes(reply, groupSize)) {
+            for (int k = 0; k < groupSize; ++k) {
+                if (!(keepDacCorrection && isDacCorrection(address + k)))
+                    owi_.image().set(address + k, static_cast<std::uint8_t>((*values)[static_cast<std::size_t>(k)]));
             }
             return true;
         }

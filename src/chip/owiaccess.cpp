@@ -20,12 +20,17 @@ QString OwiAccess::OWI_WRITE(const QString &adder, int num)
 {
     bool ok = false;
     const int address = adder.trimmed().toInt(&ok, 16);
-    if (!ok || address < 0 || num < 0 || num > 3 || address + num >= image_.size())
+    if (!ok || address < 0 || num < 0 || num > 3 || address + num >= image_.size()) {
+        ++failedWrites_;
         return cmd::Err;
+    }
     QString command = QStringLiteral("OWIW-") + adder + QLatin1Char('-') + QString::number(num);
     for (int k = 0; k <= num; ++k)
         command += QLatin1Char('-') + QString::number(image_.at(address + k), 16).toUpper();
-    return link_.PC_COMMAND(command, writeMs);
+    const QString reply = link_.PC_COMMAND(command, writeMs);
+    if (reply == cmd::Err)
+        ++failedWrites_;
+    return reply;
 }
 
 QString OwiAccess::readCommand(int address, int count)
@@ -44,34 +49,38 @@ std::vector<std::optional<int>> OwiAccess::parseBytes(const QString &reply)
     return out;
 }
 
+std::optional<std::vector<int>> OwiAccess::exactBytes(const QString &reply, int count)
+{
+    if (reply == cmd::Err)
+        return std::nullopt;
+    const auto values = parseBytes(reply);
+    if (static_cast<int>(values.size()) != count)
+        return std::nullopt;
+    std::vector<int> out;
+    for (const auto &value : values) {
+        if (!value)
+            return std::nullopt;
+        out.push_back(*value);
+    }
+    return out;
+}
+
 QString OwiAccess::readRegisters(int address, int count, int timeoutMs)
 {
     const QString reply = link_.PC_COMMAND(readCommand(address, count), timeoutMs);
-    if (reply == cmd::Err)
-        return reply;
-    const auto values = parseBytes(reply);
-    for (int k = 0; k < count && k < static_cast<int>(values.size()); ++k) {
-        if (values[k] && address + k < image_.size())
-            image_.set(address + k, static_cast<std::uint8_t>(*values[k]));
+    const auto values = exactBytes(reply, count);
+    if (!values)
+        return cmd::Err;
+    for (int k = 0; k < count; ++k) {
+        if (address + k < image_.size())
+            image_.set(address + k, static_cast<std::uint8_t>((*values)[static_cast<std::size_t>(k)]));
     }
     return reply;
 }
 
 std::optional<std::vector<int>> OwiAccess::peekRegisters(int address, int count, int timeoutMs)
 {
-    const QString reply = link_.PC_COMMAND(readCommand(address, count), timeoutMs);
-    if (reply == cmd::Err)
-        return std::nullopt;
-    const auto values = parseBytes(reply);
-    if (static_cast<int>(values.size()) < count)
-        return std::nullopt;
-    std::vector<int> out;
-    for (int k = 0; k < count; ++k) {
-        if (!values[k])
-            return std::nullopt;
-        out.push_back(*values[k]);
-    }
-    return out;
+    return exactBytes(link_.PC_COMMAND(readCommand(address, count), timeoutMs), count);
 }
 
 } // namespace rx::chip

@@ -31,16 +31,25 @@ public:
     // text in any case. Returns the adapter's reply.
     QString OWI_WRITE(const QString &adder, int num);
 
-    // "OWIR-aa-nn": reads `count` registers from `address`. Unless the reply is
-    // "Err", each blank-separated piece that is a byte is stored at
-    // ram_image[address + k]; a short reply leaves the rest unchanged.
+    // Writes answered "Err" (or refused) since the last reset: an operation
+    // that must not go on after a lost write resets it when it starts.
+    int failedWrites() const { return failedWrites_; }
+    void resetFailedWrites() { failedWrites_ = 0; }
+
+    // "OWIR-aa-nn": reads `count` registers from `address` into
+    // ram_image[address ..]. A reply that does not hold exactly `count` byte
+    // values is a failed read like "Err": the image keeps every byte and the
+    // result is "Err". Otherwise the result is the adapter's reply.
     QString readRegisters(int address, int count, int timeoutMs);
     // The same without touching the image: the byte values, or nothing on
-    // "Err" or when the reply does not hold `count` bytes.
+    // "Err" or when the reply does not hold exactly `count` bytes.
     std::optional<std::vector<int>> peekRegisters(int address, int count, int timeoutMs);
 
     // Parses a relay reply into byte values; pieces that are not 0-255 read as nothing.
     static std::vector<std::optional<int>> parseBytes(const QString &reply);
+    // The byte values of a read reply that holds exactly `count` of them, each
+    // 0-255; nothing for "Err", a short or long reply, or a piece that is no byte.
+    static std::optional<std::vector<int>> exactBytes(const QString &reply, int count);
     static QString readCommand(int address, int count);
 
     RamImage &image() { return image_; }
@@ -49,6 +58,7 @@ public:
 private:
     AdapterLink &link_;
     RamImage &image_;
+    int failedWrites_ = 0;
 };
 
 } // namespace rx::chip

@@ -1,6 +1,7 @@
 #include "common/programfolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace rx {
@@ -11,8 +12,22 @@ QString programFolder(const ProgramProfile &profile)
     if (base.isEmpty())
         base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/rx500");
     const QString folder = base + QLatin1Char('/') + profile.id;
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     return folder;
+}
+
+bool makePrivateFolder(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(absolute).isDir())
+        return true;
+    // The parents first; each folder this creates is its owner's only, since
+    // the record database and its key live inside.
+    const QString parent = QFileInfo(absolute).absolutePath();
+    if (parent != absolute && !makePrivateFolder(parent))
+        return false;
+    return QDir().mkdir(absolute, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+           || QFileInfo(absolute).isDir();
 }
 
 } // namespace rx

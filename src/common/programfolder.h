@@ -8,7 +8,12 @@ namespace rx {
 
 // Where a program keeps the files it owns by name ("pifu.csv", "RX500.dll",
 // its settings): a per-user data folder per program, or the folder named by
-// RX500_HOME (tests, portable use). The folder is created on first use.
+// RX500_HOME (tests, portable use). The folder is created on first use,
+// readable by its owner only (it holds the record database and its key).
 QString programFolder(const ProgramProfile &profile);
+
+// Creates `path` and any missing parents with permissions 0700; folders that
+// already exist keep theirs. True when the folder exists afterwards.
+bool makePrivateFolder(const QString &path);
 
 } // namespace rx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -25,6 +26,13 @@ public:
     virtual ~SerialPortProvider() = default;
     // nullptr when the port cannot be opened.
     virtual std::unique_ptr<SerialDevice> open(int portNumber) = 0;
+    // Looks again which device each number stands for (adapters come and go);
+    // every port search starts with it.
+    virtual void refresh() {}
+    // Why the last open failed, for the operator: a device that is there but
+    // would not open. Empty when it opened, when there is no device for the
+    // number, or when the reason is unknown.
+    virtual QString lastOpenFailure() const { return {}; }
 };
 
 } // namespace rx

@@ -25,11 +25,20 @@ QStringList AdapterConnector::findPorts()
     if (stopMeterTimers)
         stopMeterTimers();
     entries_.clear();
+    openFailures_.clear();
     selected_ = -1;
     link_.closePort();
+    // Every search looks at the devices as they are now.
+    ports_.refresh();
     for (int n = PortTable::firstPort; n <= PortTable::lastPort; ++n) {
-        if (ports_.open(n))
+        if (ports_.open(n)) {
             entries_ << entryFor(n); // the probe closes again as it goes out of scope
+            continue;
+        }
+        // A number without a device is no news; a device that would not open is.
+        const QString why = ports_.lastOpenFailure();
+        if (!why.isEmpty())
+            openFailures_ << entryFor(n) + QStringLiteral("：") + why;
     }
     if (entries_.isEmpty()) {
         link_.setPortNumber(0);
@@ -67,7 +76,10 @@ AdapterConnector::Result AdapterConnector::connect()
             return result;
         }
     }
-    status_.showStatus(connectFailed);
+    status_.showStatus(openFailures_.isEmpty()
+                           ? connectFailed
+                           : connectFailed + QStringLiteral("（") + openFailures_.join(QStringLiteral("；"))
+                                 + QStringLiteral("）"));
     return result;
 }
 

@@ -33,6 +33,8 @@ public:
     Result connect();
 
     const QStringList &entries() const { return entries_; }
+    // The ports of the last search that have a device which would not open, each with why.
+    const QStringList &openFailures() const { return openFailures_; }
     int selectedIndex() const { return selected_; }
 
     static QString entryFor(int portNumber);
@@ -46,6 +48,7 @@ private:
     SerialPortProvider &ports_;
     StatusSink &status_;
     QStringList entries_;
+    QStringList openFailures_;
     int selected_ = -1;
 };
 

@@ -12,23 +12,55 @@
 
 namespace rx {
 
-std::unique_ptr<PosixSerialDevice> PosixSerialDevice::open(const QString &path)
+QString PosixSerialDevice::describe(OpenFailure failure)
 {
+    switch (failure) {
+    case OpenFailure::None: return {};
+    case OpenFailure::NoDevice: return QStringLiteral("没有这个设备");
+    case OpenFailure::NotSerialPort: return QStringLiteral("不是串口设备");
+    case OpenFailure::PermissionDenied: return QStringLiteral("没有打开串口的权限");
+    case OpenFailure::InUse: return QStringLiteral("串口被其他程序占用");
+    case OpenFailure::Other: return QStringLiteral("串口无法设置");
+    }
+    return {};
+}
+
+std::unique_ptr<PosixSerialDevice> PosixSerialDevice::open(const QString &path, OpenFailure *why)
+{
+    OpenFailure ignored = OpenFailure::None;
+    OpenFailure &failure = why ? *why : ignored;
+    failure = OpenFailure::None;
+    auto fail = [&](int fd, OpenFailure reason) -> std::unique_ptr<PosixSerialDevice> {
+        if (fd >= 0)
+            ::close(fd);
+        failure = reason;
+        return nullptr;
+    };
     if (path.isEmpty())
-        return nullptr;
+        return fail(-1, OpenFailure::NoDevice);
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+        case ENOTDIR: return fail(-1, OpenFailure::NoDevice);
+        case EACCES:
+        case EPERM: return fail(-1, OpenFailure::PermissionDenied);
+        case EBUSY: return fail(-1, OpenFailure::InUse);
+        case EISDIR: return fail(-1, OpenFailure::NotSerialPort);
+        default: return fail(-1, OpenFailure::Other);
+        }
+    }
+    // Only a terminal is a serial line; a regular file would "open" and swallow every request.
+    if (!::isatty(fd))
+        return fail(fd, OpenFailure::NotSerialPort);
     // Two programs on one adapter would garble each other's exchanges.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(fd, errno == EWOULDBLOCK ? OpenFailure::InUse : OpenFailure::Other);
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
+    if (::tcgetattr(fd, &tio) != 0)
+        return fail(fd, OpenFailure::NotSerialPort);
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -37,10 +69,8 @@ std::unique_ptr<PosixSerialDevice> PosixSerialDevice::open(const QString &path)
     tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, B38400);
     ::cfsetospeed(&tio, B38400);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+        return fail(fd, OpenFailure::Other);
     return std::unique_ptr<PosixSerialDevice>(new PosixSerialDevice(fd));
 }
 
@@ -107,7 +137,20 @@ bool PosixSerialDevice::waitForInput(int timeoutMs)
 
 std::unique_ptr<SerialDevice> PosixPortProvider::open(int portNumber)
 {
-    return PosixSerialDevice::open(table_.pathFor(portNumber));
+    return PosixSerialDevice::open(table_.pathFor(portNumber), &lastFailure_);
+}
+
+void PosixPortProvider::refresh()
+{
+    if (loader_)
+        table_ = loader_();
+}
+
+QString PosixPortProvider::lastOpenFailure() const
+{
+    if (lastFailure_ == PosixSerialDevice::OpenFailure::NoDevice)
+        return {};
+    return PosixSerialDevice::describe(lastFailure_);
 }
 
 } // namespace rx

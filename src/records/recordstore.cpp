@@ -202,7 +202,34 @@ RecordStore::OpenResult RecordStore::openExisting(const QString &path, const QBy
         close();
         return OpenResult::Unreadable;
     }
+    // Page 1 holds only the schema: a damaged record page would show only at
+    // the first load or store, after the board was written.
+    if (!everyPageReadable()) {
+        close();
+        return OpenResult::Unreadable;
+    }
     return OpenResult::Opened;
+}
+
+bool RecordStore::everyPageReadable() const
+{
+    // Reads every page of the table, its key index and the long texts.
+    Statement check(db_, QStringLiteral("PRAGMA quick_check"));
+    if (!check.prepared()) {
+        noteError(QStringLiteral("cannot check the record database"));
+        return false;
+    }
+    const int rc = check.step();
+    if (rc != SQLITE_ROW) {
+        noteError(QStringLiteral("the record database is damaged"));
+        return false;
+    }
+    const QString verdict = check.text(0);
+    if (verdict != QLatin1String("ok")) {
+        lastError_ = QStringLiteral("the record database is damaged: ") + verdict;
+        return false;
+    }
+    return true;
 }
 
 bool RecordStore::hasRecordTable() const
@@ -233,6 +260,12 @@ bool RecordStore::createFresh(const QString &path, const QByteArray &key)
     const bool built = createTable() && store(defaultSetupRecord());
     close();
     if (!built) {
+        QFile::remove(scratch);
+        return false;
+    }
+    // The records are the owner's only, like the settings that hold the key.
+    if (!QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        noteError(QStringLiteral("cannot make the new record database private"));
         QFile::remove(scratch);
         return false;
     }

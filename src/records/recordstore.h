@@ -50,6 +50,7 @@ private:
     bool createFresh(const QString &path, const QByteArray &key);
     bool connect(const QString &path, const QByteArray &key, int flags);
     bool hasRecordTable() const;
+    bool everyPageReadable() const;
     bool createTable();
     bool writeRecord(const CalibrationRecord &record);
     bool exec(const char *sql) const;

@@ -11,7 +11,8 @@ DesktopServices::DesktopServices(const ProgramProfile &profile, const QString &p
     : profile_(profile),
       programFolder_(programFolder),
       skinFolder_(skinFolder),
-      ports_(PortTable::load(PortTable::defaultTableFile(), PortTable::defaultClaimsDir())),
+      // Read again at every port search: adapters and simulators come and go.
+      ports_([] { return PortTable::load(PortTable::defaultTableFile(), PortTable::defaultClaimsDir()); }),
       prompt_(profile.displayName),
       link_(profile, ports_, clock_, status_),
       connector_(link_, ports_, status_)

@@ -68,7 +68,9 @@ std::vector<TimedChunk> SimAdapter::receive(const QByteArray &bytes, qint64 nowM
         const QString command = QString::fromLatin1(request->command);
         log_ << command;
         const qint64 start = std::max(nowMs, busyUntil_);
-        const QString reply = answer(command, start);
+        QString reply = answer(command, start);
+        if (replyFilter_)
+            reply = replyFilter_(command, reply);
         busyUntil_ = start + processingMs(command);
         if (AdapterFaults::take(faults_.noReply))
             continue;
@@ -114,6 +116,9 @@ QByteArray SimAdapter::frameReply(const QString &payload, int requestKey, qint64
     }
     const QByteArray wire = scrambleReply(frame, key);
 
+    // A late reply is late on its own: the adapter is ready for the next
+    // request at its usual time, so a used-up late fault delays nothing after it.
+    const qint64 readyAt = atMs;
     if (AdapterFaults::take(faults_.late))
         atMs += faults_.lateMs;
     if (AdapterFaults::take(faults_.split) && faults_.splitPieces > 1 && wire.size() > 1) {
@@ -124,12 +129,12 @@ QByteArray SimAdapter::frameReply(const QString &payload, int requestKey, qint64
             const int len = i == pieces - 1 ? static_cast<int>(wire.size()) - from : size;
             out.push_back({atMs + qint64(i) * faults_.splitGapMs, wire.mid(from, len)});
         }
-        busyUntil_ = std::max(busyUntil_, atMs + qint64(pieces - 1) * faults_.splitGapMs);
+        busyUntil_ = std::max(busyUntil_, readyAt + qint64(pieces - 1) * faults_.splitGapMs);
     } else {
         out.push_back({atMs, wire});
     }
     // One serial line: the next reply cannot start before this one has gone.
-    busyUntil_ = std::max(busyUntil_, out.back().atMs);
+    busyUntil_ = std::max(busyUntil_, readyAt);
     return wire;
 }
 
@@ -229,6 +234,8 @@ QString SimAdapter::relayRead(const QString &params, qint64 nowMs)
     QStringList texts;
     for (auto b : *bytes)
         texts << QString::number(b);
+    if ((faults_.shortAddress < 0 || faults_.shortAddress == p[0]) && AdapterFaults::take(faults_.shortRead))
+        texts.removeLast();
     return texts.join(QLatin1Char(' '));
 }
 
@@ -243,6 +250,9 @@ QString SimAdapter::relayWrite(const QString &params, qint64 nowMs)
     std::vector<std::uint8_t> bytes;
     for (int k = 0; k < count; ++k)
         bytes.push_back(static_cast<std::uint8_t>(p[2 + k] & 0xFF));
+    if (faults_.refuseAddress >= p[0] && faults_.refuseAddress < p[0] + count
+        && AdapterFaults::take(faults_.refusedWrite))
+        return QStringLiteral("Err");
     return board_->writeRegisters(p[0], bytes, nowMs) ? QStringLiteral("OK") : QStringLiteral("Err");
 }
 

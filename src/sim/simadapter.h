@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
 
     void attachBoard(SimBoard *board) { board_ = board; }
     AdapterFaults &faults() { return faults_; }
+    // Tests' own reply fault: sees each command and the reply the adapter
+    // would give, and returns the reply to send (framed with a right check).
+    using ReplyFilter = std::function<QString(const QString &command, const QString &reply)>;
+    void setReplyFilter(ReplyFilter filter) { replyFilter_ = std::move(filter); }
     FirmwareKeys &keys() { return keys_; }
 
     OutputMode outputMode() const { return mode_; }
@@ -72,6 +77,7 @@ private:
     QByteArray pending_;
     FirmwareKeys keys_;
     AdapterFaults faults_;
+    ReplyFilter replyFilter_;
     SimBoard *board_ = nullptr;
     OutputMode mode_ = OutputMode::Off;
     OutputMode lastMode_ = OutputMode::Off;

@@ -8,6 +8,8 @@ SimControl::SimControl(SimAdapter &adapter) : adapter_(adapter)
 {
     add(QStringLiteral("fault"),
         QStringLiteral("fault noreply|badcheck|lowercase|nobrace|trailing [N|always]\n"
+                       "fault short [N|always] [at ADDR]  (a register read's reply without its last value)\n"
+                       "fault refuse ADDR [N|always]  (\"Err\" to writes of register ADDR, hexadecimal)\n"
                        "fault late MS [N|always]\n"
                        "fault split PIECES GAPMS [N|always]\n"
                        "fault clear"),
@@ -51,48 +53,86 @@ QString SimControl::help() const
 
 QString SimControl::fault(const QStringList &args)
 {
-    AdapterFaults &f = adapter_.faults();
+    // Everything is parsed into a copy first: a bad line leaves the active faults alone.
+    AdapterFaults f = adapter_.faults();
     const QString kind = args.value(0).toLower();
-    auto count = [&](int index, bool &ok) {
-        const QString t = args.value(index);
-        ok = true;
-        if (t.isEmpty())
-            return 1;
-        if (t == QLatin1String("always"))
-            return AdapterFaults::Always;
-        const int n = t.toInt(&ok);
-        ok = ok && n >= 0;
+    bool ok = true;
+    // A non-negative whole number; `ok` turns false otherwise.
+    auto number = [&](int index) {
+        bool good = false;
+        const int n = args.value(index).toInt(&good);
+        ok = ok && good && n >= 0;
         return n;
     };
-    bool ok = true;
+    auto count = [&](int index) {
+        const QString t = args.value(index);
+        if (t.isEmpty())
+            return 1;
+        if (t.toLower() == QLatin1String("always"))
+            return AdapterFaults::Always;
+        return number(index);
+    };
+    // Every word of the line must be used.
+    auto words = [&](int used) { ok = ok && args.size() <= used; };
     if (kind == QLatin1String("clear")) {
+        words(1);
         f.clear();
     } else if (kind == QLatin1String("noreply")) {
-        f.noReply = count(1, ok);
+        f.noReply = count(1);
+        words(2);
     } else if (kind == QLatin1String("badcheck")) {
-        f.wrongCheck = count(1, ok);
+        f.wrongCheck = count(1);
+        words(2);
     } else if (kind == QLatin1String("lowercase")) {
-        f.lowerCaseCheck = count(1, ok);
+        f.lowerCaseCheck = count(1);
+        words(2);
     } else if (kind == QLatin1String("nobrace")) {
-        f.missingBrace = count(1, ok);
+        f.missingBrace = count(1);
+        words(2);
     } else if (kind == QLatin1String("trailing")) {
-        f.trailingBytes = count(1, ok);
+        f.trailingBytes = count(1);
+        words(2);
+    } else if (kind == QLatin1String("short")) {
+        // "fault short [N|always] [at ADDR]"
+        QStringList rest = args.mid(1);
+        f.shortAddress = -1;
+        const qsizetype at = rest.indexOf(QStringLiteral("at"));
+        if (at >= 0) {
+            bool good = false;
+            f.shortAddress = rest.value(at + 1).toInt(&good, 16);
+            ok = good && f.shortAddress >= 0 && f.shortAddress <= 0xFF && rest.size() == at + 2;
+            rest = rest.mid(0, at);
+        }
+        const QString n = rest.value(0);
+        f.shortRead = n.isEmpty() ? 1 : n.toLower() == QLatin1String("always") ? AdapterFaults::Always : [&] {
+            bool good = false;
+            const int v = n.toInt(&good);
+            ok = ok && good && v >= 0;
+            return v;
+        }();
+        ok = ok && rest.size() <= 1;
+    } else if (kind == QLatin1String("refuse")) {
+        bool good = false;
+        f.refuseAddress = args.value(1).toInt(&good, 16);
+        ok = good && f.refuseAddress >= 0 && f.refuseAddress <= 0xFF;
+        f.refusedWrite = count(2);
+        words(3);
     } else if (kind == QLatin1String("late")) {
-        f.lateMs = args.value(1).toInt(&ok);
-        if (ok)
-            f.late = count(2, ok);
+        f.lateMs = number(1);
+        f.late = count(2);
+        words(3);
     } else if (kind == QLatin1String("split")) {
-        bool ok2 = false;
-        f.splitPieces = args.value(1).toInt(&ok);
-        f.splitGapMs = args.value(2).toInt(&ok2);
-        ok = ok && ok2 && f.splitPieces > 1;
-        if (ok)
-            f.split = count(3, ok);
+        f.splitPieces = number(1);
+        f.splitGapMs = number(2);
+        ok = ok && f.splitPieces > 1;
+        f.split = count(3);
+        words(4);
     } else {
         ok = false;
     }
     if (!ok)
         return QStringLiteral("bad fault command; usage:\n") + handlers_.at(QStringLiteral("fault")).first;
+    adapter_.faults() = f;
     return QStringLiteral("faults: ") + f.describe();
 }
 

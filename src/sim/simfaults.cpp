@@ -30,6 +30,9 @@ QString AdapterFaults::describe() const
     add("nobrace", missingBrace);
     add("split", split, QStringLiteral(" %1x%2ms").arg(splitPieces).arg(splitGapMs));
     add("trailing", trailingBytes);
+    add("short", shortRead,
+        shortAddress < 0 ? QString() : QStringLiteral(" at %1").arg(shortAddress, 2, 16, QLatin1Char('0')).toUpper());
+    add("refuse", refusedWrite, QStringLiteral(" %1").arg(refuseAddress, 2, 16, QLatin1Char('0')).toUpper());
     return on.isEmpty() ? QStringLiteral("none") : on.join(QLatin1Char(' '));
 }
 

@@ -19,6 +19,13 @@ struct AdapterFaults {
     int splitPieces = 3;
     int splitGapMs = 5;
     int trailingBytes = 0;
+    // A register read's reply without its last value (the check still right);
+    // only reads starting at shortAddress when it is not -1.
+    int shortRead = 0;
+    int shortAddress = -1;
+    // "Err" to a register write that includes refuseAddress; the write is not made.
+    int refusedWrite = 0;
+    int refuseAddress = 0;
 
     void clear() { *this = AdapterFaults{}; }
     // Consumes one use of a fault counter; true when the fault applies now.

@@ -43,6 +43,21 @@ expect "other program's profile" 0 "VX17V1.04" "" -- --profile rx9kw send --port
 expect "stored target point" 0 "20.000" "" -- send --device "$device" AJZH
 expect "unknown command" 1 "Err" "" -- send --device "$device" NOSUCH
 expect "usage error" 2 "" "" -- send --device "$device"
+# An unset variable in a script must not turn into the port search.
+expect "empty device is a usage error" 2 "" "bad option --device" -- send --device "" VER
+expect "blank device is a usage error" 2 "" "bad option --device" -- send --device " " VER
+expect "empty port is a usage error" 2 "" "bad option --port" -- send --port "" VER
+expect "port that is no number" 2 "" "bad option --port" -- send --port 3x VER
+
+# Port-open failures say why.
+expect "no such device" 1 "Err" "no such device" -- send --device "$work/ttyUSB9" VER
+echo "not a port" >"$work/plain"
+expect "a file is not a serial port" 1 "Err" "not a serial port" -- send --device "$work/plain" VER
+flock -n -o "$device" sleep 3 &  # -o: flock itself holds the lock, not its command
+holder=$!
+sleep 0.3
+expect "port held by another program" 1 "Err" "in use by another program" -- send --device "$device" VER
+kill $holder 2>/dev/null; wait $holder 2>/dev/null
 
 control "fault noreply"
 expect "no reply" 1 "Err" "通信超时！" -- send --device "$device" --timeout 300 VER
@@ -54,6 +69,14 @@ control "fault split 4 30"
 expect "reply in chunks" 0 "VX17V1.04" "" -- send --device "$device" VER
 control "fault late 250"
 expect "late reply inside the time-out" 0 "VX17V1.04" "" -- send --device "$device" --timeout 400 VER
+control "fault late 3000 1"
+expect "reply far too late" 1 "Err" "通信超时！" -- send --device "$device" --timeout 300 VER
+expect "a used-up late fault holds back no later reply" 0 "VX17V1.04" "" -- send --device "$device" --timeout 400 VER
+sleep 3 # the late reply arrives while no exchange waits
+control "fault late -5"
+control "faults"
+[ "$(tail -1 "$work/sim.out")" = "none" ] && echo "ok   negative delay refused" \
+  || { echo "FAIL negative delay refused: $(tail -3 "$work/sim.out")"; failures=$((failures + 1)); }
 control "fault nobrace 2"
 expect "missing start mark resent" 0 "VX17V1.04" "接受数据不符合规范。" -- send --device "$device" VER
 control "fault nobrace always"
@@ -73,6 +96,15 @@ expect "burn that never finishes" 1 "" "" -- burn --device "$device"
 control "burn ok"
 expect "power cycle" 0 "OK" "" -- send --device "$device" AVS_MA1
 expect "activation again" 0 "OK" "" -- send --device "$device" "SEND_ACT!"
+control "fault refuse 30 always"
+expect "burn whose arming write is refused" 1 "" "烧写失败" -- burn --device "$device"
+control "fault clear"
+expect "not released by the failed burn" 0 "129" "" -- read --device "$device" 00 1
+control "fault short 1 at 00"
+expect "short register reply" 1 "Err" "does not hold" -- read --device "$device" 00 2
+control "fault short always at C4"
+expect "full read with a short group reply" 1 "" "did not answer" -- dump --device "$device"
+control "fault clear"
 expect "burn" 0 "" "" -- burn --device "$device"
 expect "released after the burn" 1 "Err" "" -- read --device "$device" 00 1
 expect "port search finds the claim" 0 "COM015	$device" "" -- connect
@@ -90,6 +122,42 @@ expect "board typed read back" 0 "65534" "" -- board-read --device "$board_devic
 expect "board other program's byte order" 0 "65279" "" -- --profile rx9kw board-read --device "$board_device" 40 U16+
 
 grep -q "VJZH" <<<"$(echo log >&3; sleep 0.3; cat "$work/sim.out")" || { echo "FAIL simulator log"; failures=$((failures + 1)); }
+
+# Standard input without newlines does not grow without end: the long line is
+# dropped with a message and the next command is answered.
+head -c 200000 /dev/zero | tr '\0' 'a' >&3
+echo >&3
+control "faults"
+grep -q "longer than" "$work/sim.err" && [ "$(tail -1 "$work/sim.out")" = "none" ] \
+  && echo "ok   over-long bench line dropped" || { echo "FAIL over-long bench line dropped"; failures=$((failures + 1)); }
+
+# --link replaces only a link to a pseudo-terminal; anything else stays.
+link_case() {
+  local name="$1" want="$2" path="$3"
+  timeout 5 "$sim_bin" --link "$path" </dev/null >"$work/link.out" 2>"$work/link.err" &
+  local pid=$!
+  for _ in $(seq 30); do [ -s "$work/link.out" ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
+  local made=no
+  [ -L "$path" ] && [ "$(readlink "$path")" = "$(head -1 "$work/link.out")" ] && made=yes
+  kill $pid 2>/dev/null; wait $pid 2>/dev/null
+  if [ "$made" = "$want" ]; then echo "ok   link: $name"; else
+    echo "FAIL link: $name (made $made, want $want): $(cat "$work/link.err")"; failures=$((failures + 1)); fi
+}
+echo "keep me" >"$work/regular"
+link_case "a regular file stays" no "$work/regular"
+[ "$(cat "$work/regular")" = "keep me" ] && grep -q "left alone" "$work/link.err" \
+  && echo "ok   regular file untouched and reported" || { echo "FAIL regular file untouched"; failures=$((failures + 1)); }
+mkdir "$work/folder"
+link_case "a folder stays" no "$work/folder"
+[ -d "$work/folder" ] || { echo "FAIL folder kept"; failures=$((failures + 1)); }
+ln -s "$work/regular" "$work/otherlink"
+link_case "a link elsewhere stays" no "$work/otherlink"
+[ "$(readlink "$work/otherlink")" = "$work/regular" ] || { echo "FAIL other link kept"; failures=$((failures + 1)); }
+ln -s /dev/pts/999 "$work/stale"
+link_case "a stale pseudo-terminal link is replaced" yes "$work/stale"
+link_case "a link that cannot be made is reported" no "$work/no/such/folder/link"
+grep -q "cannot make the link" "$work/link.err" && echo "ok   failed link reported" \
+  || { echo "FAIL failed link reported: $(cat "$work/link.err")"; failures=$((failures + 1)); }
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -202,6 +202,79 @@ TEST_F(FullReadOnSim, GroupThatNeverAnswersEndsTheReadAtTheBound)
     EXPECT_EQ(image.at(0xC9), 0);
 }
 
+// A register-read reply that does not hold exactly the asked-for byte values
+// is a failed read wherever it is parsed: in the full read (retried, then the
+// read ends as for "Err") and in every other register read.
+struct BadReplyCase {
+    const char *name;
+    QString (*spoil)(const QString &reply);
+};
+void PrintTo(const BadReplyCase &c, std::ostream *out) { *out << c.name; }
+
+QString dropLastValue(const QString &r) { return r.section(QLatin1Char(' '), 0, -2); }
+QString addValue(const QString &r) { return r + QStringLiteral(" 7"); }
+QString notANumber(const QString &r) { return QStringLiteral("x ") + r.section(QLatin1Char(' '), 1); }
+QString outOfRange(const QString &r) { return QStringLiteral("256 ") + r.section(QLatin1Char(' '), 1); }
+QString negative(const QString &r) { return QStringLiteral("-1 ") + r.section(QLatin1Char(' '), 1); }
+QString emptyReply(const QString &) { return QString(); }
+
+class BadRegisterReply : public FullReadOnSim, public ::testing::WithParamInterface<BadReplyCase> {
+protected:
+    // Spoils every reply to reads starting at `address`.
+    void spoilReadsAt(int address, int count)
+    {
+        const QString target = QStringLiteral("OWIRA=%1N=%2").arg(address).arg(count - 1);
+        bench.adapter().setReplyFilter([target, spoil = GetParam().spoil](const QString &command, const QString &reply) {
+            return command == target ? spoil(reply) : reply;
+        });
+    }
+};
+
+TEST_P(BadRegisterReply, FailsTheFullReadGroupLikeErrAndLeavesItsImageBytes)
+{
+    powerAndActivate();
+    spoilReadsAt(0xC4, 4); // the group that holds the output DAC correction
+
+    EXPECT_EQ(read.OWI_READ_ALL(QStringLiteral("1")), FullRead::Result::GroupFailed);
+
+    EXPECT_EQ(read.failedGroup(), 0xC4);
+    EXPECT_EQ(sent().count(groupRead(0xC4)), FullRead::triesPerGroup);
+    EXPECT_FALSE(sent().contains(groupRead(0xC8)));
+    EXPECT_EQ(view.statuses.last(), FullRead::readFailedText);
+    EXPECT_FALSE(view.statuses.contains(FullRead::readDoneText));
+    EXPECT_EQ(view.face(control::Command_OWI_READ), ButtonFace::Face);
+    for (int a = 0xC4; a <= 0xC7; ++a)
+        EXPECT_EQ(image.at(a), 0) << "register 0x" << std::hex << a;
+}
+
+TEST_P(BadRegisterReply, FailsEveryOtherRegisterReadWithoutTouchingTheImage)
+{
+    powerAndActivate();
+    spoilReadsAt(0xC5, 4);
+    image.set(0xC5, 0x11);
+
+    EXPECT_EQ(owi.readRegisters(0xC5, 4, OwiAccess::pageReadMs), QStringLiteral("Err"));
+    EXPECT_FALSE(owi.peekRegisters(0xC5, 4, OwiAccess::pageReadMs));
+    EXPECT_EQ(image.at(0xC5), 0x11);
+    EXPECT_EQ(image.at(0xC6), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BadRegisterReply,
+                         ::testing::Values(BadReplyCase{"TooFew", dropLastValue}, BadReplyCase{"TooMany", addValue},
+                                           BadReplyCase{"NotANumber", notANumber},
+                                           BadReplyCase{"Above255", outOfRange}, BadReplyCase{"Negative", negative},
+                                           BadReplyCase{"Empty", emptyReply}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FullReadOnSim, BenchShortFaultDropsTheLastValueWithARightCheck)
+{
+    powerAndActivate();
+    EXPECT_EQ(bench.control(QStringLiteral("fault short 1")), QStringLiteral("faults: short(1)"));
+
+    EXPECT_EQ(link.PC_COMMAND(OwiAccess::readCommand(0xC4, 4), 500).split(QLatin1Char(' ')).size(), 3);
+    EXPECT_EQ(link.PC_COMMAND(OwiAccess::readCommand(0xC4, 4), 500).split(QLatin1Char(' ')).size(), 4);
+}
+
 // ---------------------------------------------------------------- burn
 
 class BurnOnSim : public ChipOpsBench {
@@ -311,6 +384,36 @@ TEST_F(BurnOnSim, ProgrammingThatNeverEndsFailsAtThePollBound)
     EXPECT_FALSE(sent().contains(QStringLiteral("OWIWA=0N=0D=36"))) << "not released while programming";
     EXPECT_EQ(chip().eepromImage(now()), eepromBefore);
 }
+
+// An "Err" to the arming write 0x30 = 0x33 or to the programming write
+// 0x6A = 0x2E means the chip never started programming: the first poll would
+// read 0 as if the burn had finished.
+class BurnWriteRefused : public BurnOnSim, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(BurnWriteRefused, IsAFailedBurn)
+{
+    powerAndActivate();
+    readAndChange();
+    const auto eepromBefore = chip().eepromImage(now());
+    ASSERT_EQ(bench.control(QStringLiteral("fault refuse %1").arg(QLatin1String(GetParam()))).left(7),
+              QStringLiteral("faults:"));
+
+    EXPECT_EQ(burn.burn(), EepromBurn::Result::NotStarted);
+
+    EXPECT_EQ(view.face(control::Command_EEPROM_WR), ButtonFace::Red);
+    EXPECT_TRUE(view.isEnabled(control::Command_EEPROM_WR));
+    EXPECT_EQ(view.statuses.last(), EepromBurn::notStartedText);
+    EXPECT_FALSE(view.statuses.contains(EepromBurn::doneText));
+    EXPECT_FALSE(sent().contains(QStringLiteral("OWIRA=106N=0"))) << "no poll after a refused command";
+    EXPECT_FALSE(sent().contains(QStringLiteral("OWIWA=0N=0D=36"))) << "the chip is not released";
+    EXPECT_EQ(image.at(reg::OperatingMode), 0);
+    EXPECT_EQ(image.at(reg::EepromControl), 0);
+    EXPECT_EQ(chip().eepromImage(now()), eepromBefore);
+}
+
+// Every write of 0x30 refused, or the one write of 0x6A.
+INSTANTIATE_TEST_SUITE_P(Writes, BurnWriteRefused, ::testing::Values("30 always", "6A 1"),
+                         [](const auto &info) { return std::string(info.param).substr(0, 2); });
 
 // ---------------------------------------------------------------- register commands
 

@@ -5,6 +5,7 @@
 #include "coefficients/operations/pointtablefile.h"
 #include "coefficients/vexa001/vexa001.h"
 #include "coefficients/vexa001library.h"
+#include "chip/eepromburn.h"
 #include "records/recordrepository.h"
 
 #include <algorithm>
@@ -362,6 +363,9 @@ TEST_F(ComputeAndWriteFailures, AFailedRecordStoreIsToldAndTheBurnStillRuns)
     EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("校准记录保存失败")));
     EXPECT_EQ(records.recordCount(), 0);
     EXPECT_EQ(chip().eepromValue(0xAF, now()), 0x4C);
+    // Burned, but not reported as a finished calibration: the store's failure is the last word.
+    EXPECT_FALSE(view.statuses.contains(text::calibrationDone));
+    EXPECT_EQ(view.statuses.last(), text::recordNotStored);
 }
 
 TEST_F(ComputeAndWriteFailures, ABurnThatDoesNotFinishIsNotReportedAsSuccess)
@@ -375,6 +379,49 @@ TEST_F(ComputeAndWriteFailures, ABurnThatDoesNotFinishIsNotReportedAsSuccess)
     EXPECT_EQ(view.face(control::Command_EEPROM_WR), ButtonFace::Red);
     EXPECT_EQ(chipEeprom(0x80, 0xD9), eepromBefore);
 }
+
+// The report names the stage that failed: a refused coefficient write means
+// nothing was burned; a refused programming command means the coefficients
+// are in the working registers only.
+struct RefusedWriteCase {
+    const char *name;
+    const char *refuse;
+    ComputeAndWrite::Result result;
+    const QString *status;
+    bool gainWritten; // the gain coefficient 0xAF-0xB0 reached the chip
+};
+
+class RefusedWrites : public ComputeAndWriteFailures, public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(RefusedWrites, NameTheStageThatFailed)
+{
+    const RefusedWriteCase &c = GetParam();
+    ScriptedCalculator calculator;
+    calculator.answer = [](const CalibratePInput &) { return fitted(plausible()); };
+    ComputeAndWrite op(owi, calculator, view, prompt, nullptr);
+    bench.control(QStringLiteral("fault refuse %1 1").arg(QLatin1String(c.refuse)));
+
+    EXPECT_EQ(op.run(input), c.result);
+
+    EXPECT_EQ(view.statuses.last(), *c.status);
+    EXPECT_FALSE(view.statuses.contains(text::calibrationDone));
+    EXPECT_EQ(chipEeprom(0x80, 0xD9), eepromBefore) << "nothing burned";
+    const std::vector<std::uint8_t> gainBefore(coefficientsBefore.begin() + 6, coefficientsBefore.begin() + 8);
+    EXPECT_EQ(chipRegisters(0xAF, 0xB0) != gainBefore, c.gainWritten);
+    EXPECT_TRUE(view.isEnabled(control::Command_XUJS));
+    if (!c.gainWritten) {
+        EXPECT_FALSE(bench.adapter().commandLog().contains(QStringLiteral("OWIWA=106N=0D=46")))
+            << "no programming command after a refused write";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, RefusedWrites,
+    ::testing::Values(RefusedWriteCase{"GainCoefficient", "AF", ComputeAndWrite::Result::NotWritten,
+                                       &text::coefficientsNotWritten, false},
+                      RefusedWriteCase{"ProgrammingCommand", "6A", ComputeAndWrite::Result::NotBurned,
+                                       &chip::EepromBurn::notStartedText, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace rx::coefficients::testing

@@ -88,6 +88,33 @@ TEST(RecordsAtStartUp, AnUnreadableDatabaseEndsTheProgramToo)
     EXPECT_EQ(w.rig.prompt.messages, QStringList{shell::frmTest::filesMissing});
 }
 
+// A database whose first page reads but whose record pages are damaged is no
+// usable database: no setup can be loaded and no calibration record kept. The
+// start ends as for one that cannot be opened, rather than a window with
+// blank fields that says the setup was loaded.
+TEST(RecordsAtStartUp, ADatabaseWithDamagedRecordPagesEndsTheProgramToo)
+{
+    CalibrationWindow w(Records::Database);
+    ASSERT_TRUE(w.window().startUp());
+    const QString path = records::RecordStore::databasePath(w.rig.folder.path());
+    w.rebuild(Records::InMemory); // closes the database
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 2048);
+    for (qsizetype i = bytes.size() - 512; i < bytes.size(); ++i)
+        bytes[i] = 'x';
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    w.rebuild(Records::Database);
+    w.rig.prompt.messages.clear();
+    EXPECT_FALSE(w.window().startUp());
+    EXPECT_EQ(w.rig.prompt.messages, QStringList{shell::frmTest::filesMissing});
+    EXPECT_FALSE(w.window().isConnected());
+}
+
 class Rx9kwRecords : public ::testing::Test {
 protected:
     Rx9kwRecords() : w(Records::InMemory, ProgramProfile::rx9kw()) {}

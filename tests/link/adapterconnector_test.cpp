@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace rx;
 using namespace rx::test;
 
@@ -109,4 +111,59 @@ TEST_F(Connector, NoPortAtAllLeavesPortZeroAndReportsTheFailure)
     EXPECT_EQ(link_.portNumber(), 0);
     EXPECT_FALSE(link_.isPortOpen());
     EXPECT_EQ(status_.texts.last(), QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！"));
+}
+
+namespace {
+
+// Ports whose devices come and go between searches, and one that is held by
+// another program.
+class ChangingProvider final : public SerialPortProvider {
+public:
+    explicit ChangingProvider(VirtualClock &c) : clock(c) {}
+    std::unique_ptr<SerialDevice> open(int n) override
+    {
+        failure.clear();
+        if (n == busyPort) {
+            failure = QStringLiteral("串口被其他程序占用");
+            return nullptr;
+        }
+        if (present.count(n))
+            return std::unique_ptr<SerialDevice>(new SilentDevice(clock));
+        return nullptr;
+    }
+    void refresh() override
+    {
+        ++refreshes;
+        present = next;
+    }
+    QString lastOpenFailure() const override { return failure; }
+
+    VirtualClock &clock;
+    std::set<int> present, next;
+    int busyPort = 0;
+    int refreshes = 0;
+    QString failure;
+};
+
+} // namespace
+
+TEST(ConnectorSearch, LooksAtTheDevicesAfreshEachTimeAndSaysWhyAPortWouldNotOpen)
+{
+    ProgramProfile profile = ProgramProfile::rx40m();
+    VirtualClock clock;
+    ChangingProvider ports(clock);
+    RecordingStatus status;
+    AdapterLink link(profile, ports, clock, status);
+    AdapterConnector connector(link, ports, status);
+
+    ports.next = {2};
+    EXPECT_EQ(connector.findPorts(), QStringList{QStringLiteral("COM02")});
+    ports.next = {6};
+    ports.busyPort = 5;
+    EXPECT_EQ(connector.findPorts(), QStringList{QStringLiteral("COM06")}) << "plugged in after the first search";
+
+    const auto result = connector.connect();
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(ports.refreshes, 3);
+    EXPECT_EQ(status.texts.last(), AdapterConnector::connectFailed + QStringLiteral("（COM05：串口被其他程序占用）"));
 }

@@ -108,6 +108,16 @@ TEST_F(LinkOnSim, LateReplyCountsOnlyWithinTheDelay)
     EXPECT_EQ(send(QStringLiteral("VJZH"), 400), QStringLiteral("4.500"));
 }
 
+TEST_F(LinkOnSim, UsedUpLateFaultDelaysNoLaterReply)
+{
+    adapter_.faults().late = 1;
+    adapter_.faults().lateMs = 5000;
+    EXPECT_EQ(send(QStringLiteral("VER"), 400), QStringLiteral("Err"));
+    qint64 took = 0;
+    EXPECT_EQ(send(QStringLiteral("VJZH"), 400, &took), QStringLiteral("4.500"));
+    EXPECT_LT(took, 50);
+}
+
 TEST_F(LinkOnSim, WrongOrLowerCaseCheckDigitsFailWithoutStatusText)
 {
     adapter_.faults().wrongCheck = 1;

@@ -18,8 +18,14 @@ namespace {
 void writeFile(const QString &path, const QByteArray &text)
 {
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -87,4 +93,74 @@ TEST(PosixSerial, ExchangesBytesOverAPseudoTerminal)
     EXPECT_EQ(line->readAll(), QByteArray("\r\n\x00", 3));
     EXPECT_TRUE(line->readAll().isEmpty());
     ::close(master);
+}
+
+namespace {
+
+// A pseudo-terminal's device side, as an adapter's serial line.
+struct Pty {
+    Pty()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            path = QString::fromLocal8Bit(::ptsname(master));
+    }
+    ~Pty()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    int master = -1;
+    QString path;
+};
+
+} // namespace
+
+TEST(PosixSerial, OpenFailureSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString plainFile = dir.filePath(QStringLiteral("not-a-port"));
+    writeFile(plainFile, "x");
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    auto holder = PosixSerialDevice::open(pty.path);
+    ASSERT_TRUE(holder);
+
+    using F = PosixSerialDevice::OpenFailure;
+    const struct {
+        QString path;
+        F why;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("ttyUSB9")), F::NoDevice},
+        {QString(), F::NoDevice},
+        {plainFile, F::NotSerialPort},
+        {dir.path(), F::NotSerialPort},
+        {pty.path, F::InUse},
+    };
+    for (const auto &c : cases) {
+        F why = F::None;
+        EXPECT_FALSE(PosixSerialDevice::open(c.path, &why)) << c.path.toStdString();
+        EXPECT_EQ(why, c.why) << c.path.toStdString();
+        EXPECT_FALSE(PosixSerialDevice::describe(why).isEmpty());
+    }
+    EXPECT_EQ(readFile(plainFile), QByteArray("x")) << "a regular file is not written to";
+}
+
+TEST(PosixPortProvider, ReadsTheTableAfreshAtEveryRefresh)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("ports.conf"));
+    const QString claims = dir.filePath(QStringLiteral("claims"));
+    Pty first, second;
+    // High numbers: devices found on the machine fill the low ones.
+    writeFile(table, "14=" + QFile::encodeName(first.path) + "\n");
+    PosixPortProvider ports([&] { return PortTable::load(table, claims); });
+    EXPECT_TRUE(ports.open(14));
+    EXPECT_FALSE(ports.open(15));
+
+    // An adapter plugged in, another gone: the table file changes.
+    writeFile(table, "15=" + QFile::encodeName(second.path) + "\n");
+    ports.refresh();
+    EXPECT_NE(ports.table().pathFor(14), first.path) << "a stale device path is not probed";
+    EXPECT_TRUE(ports.open(15));
 }

@@ -1,3 +1,4 @@
+#include "common/programfolder.h"
 #include "records/recordstore.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -9,6 +10,8 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace rx::records;
 
@@ -415,7 +418,50 @@ TEST_F(RecordStoreTest, FileThatIsNotARecordDatabaseIsUnreadableAndLeftAlone)
     }
 }
 
+TEST_F(RecordStoreTest, DamagedRecordPageIsFoundAtOpenNotAtTheFirstStore)
+{
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
+    // Enough records that the table spreads over pages beyond the schema's.
+    for (int k = 0; k < 40; ++k) {
+        const CalibrationRecord r = distinctRecord(QStringLiteral("CHIP%1").arg(k));
+        ASSERT_TRUE(store_.store(r)) << store_.lastError().toStdString();
+    }
+    store_.close();
+    QByteArray bytes = readFile(databasePath());
+    ASSERT_GT(bytes.size(), 4 * 1024);
+    // Page 1 (the schema) stays whole; the last page is damaged.
+    for (qsizetype i = bytes.size() - 512; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    writeFile(databasePath(), bytes);
+
+    EXPECT_EQ(reopen(), RecordStore::OpenResult::Unreadable);
+    EXPECT_FALSE(store_.isOpen());
+    EXPECT_FALSE(store_.lastError().isEmpty());
+    EXPECT_EQ(readFile(databasePath()), bytes) << "left as it was";
+}
+
+TEST_F(RecordStoreTest, NewDatabaseIsItsOwnersOnly)
+{
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(databasePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 } // namespace
+
+TEST(ProgramFolderTest, CreatedFoldersAreTheirOwnersOnly)
+{
+    QTemporaryDir dir;
+    qputenv("RX500_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    const QString folder = rx::programFolder(rx::ProgramProfile::rx40m());
+    qunsetenv("RX500_HOME");
+    for (const QString &created : {folder, dir.filePath(QStringLiteral("home"))}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(created).constData(), &st), 0) << created.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << created.toStdString();
+    }
+}
 
 TEST(RecordStoreSettingsTest, DefaultKeyComesFromTheDefaultsFileBesideTheProgram)
 {

@@ -36,6 +36,57 @@ INSTANTIATE_TEST_SUITE_P(Lines, BenchCommands, ::testing::Values(
     ControlCase{"stage current 0.5", "usage: stage"},
     ControlCase{"output", "output 0 (no power)"}));
 
+// A bench line with a bad number is refused whole: the faults in force stay
+// exactly as they were.
+class BadFaultLine : public ChipBench, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(BadFaultLine, IsRefusedAndLeavesTheActiveFaults)
+{
+    for (const char *line : {"fault noreply 5", "fault late 300 always", "fault split 3 7 2", "fault badcheck 4",
+                             "fault short 2 at C4", "fault refuse 6A 1"})
+        ASSERT_TRUE(bench.control(QString::fromLatin1(line)).startsWith(QStringLiteral("faults:"))) << line;
+    const QString before = bench.adapter().faults().describe();
+
+    EXPECT_TRUE(bench.control(QString::fromLatin1(GetParam())).startsWith(QStringLiteral("bad fault command")));
+    EXPECT_EQ(bench.adapter().faults().describe(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BadFaultLine,
+                         ::testing::Values("fault noreply abc", "fault noreply -2", "fault badcheck 2x",
+                                           "fault late -5", "fault late abc 2", "fault late 300 -2",
+                                           "fault split 3 -1", "fault split x 5", "fault split 1 5",
+                                           "fault short x", "fault short 2 at", "fault short at ZZ",
+                                           "fault refuse GG", "fault refuse 30 z", "fault refuse 100",
+                                           "fault late 300 2 9", "fault sideways"));
+
+TEST_F(ChipBench, RefusedWriteAnswersErrAndLeavesTheRegister)
+{
+    powerAndActivate();
+    write(0x30, {0});
+    ASSERT_EQ(bench.control(QStringLiteral("fault refuse 30 1")), QStringLiteral("faults: refuse 30(1)"));
+
+    EXPECT_EQ(write(0x31, {5}), QStringLiteral("OK")) << "other registers are written";
+    EXPECT_EQ(write(0x30, {3}), QStringLiteral("Err"));
+    EXPECT_EQ(readByte(0x30), 0);
+    EXPECT_EQ(write(0x30, {3}), QStringLiteral("OK")) << "the fault was used up";
+    EXPECT_EQ(readByte(0x30), 3);
+
+    bench.control(QStringLiteral("fault refuse C6 always"));
+    EXPECT_EQ(write(0xC5, {1, 2, 3, 4}), QStringLiteral("Err")) << "a block that holds the register";
+    EXPECT_EQ(write(0xC5, {1, 2, 3, 4}), QStringLiteral("Err"));
+}
+
+TEST_F(ChipBench, ShortReadDropsTheLastValueOfTheChosenReads)
+{
+    powerAndActivate();
+    bench.control(QStringLiteral("fault short always at C4"));
+    EXPECT_EQ(read(0xC4, 4).split(QLatin1Char(' ')).size(), 3);
+    EXPECT_EQ(read(0xC0, 4).split(QLatin1Char(' ')).size(), 4);
+    bench.control(QStringLiteral("fault short 1"));
+    EXPECT_EQ(read(0xC0, 4).split(QLatin1Char(' ')).size(), 3);
+    EXPECT_EQ(read(0xC0, 4).split(QLatin1Char(' ')).size(), 4);
+}
+
 TEST_F(ChipBench, CommandsChangeTheBench)
 {
     bench.control(QStringLiteral("pressure 0.25"));

@@ -67,7 +67,7 @@ AlgorithmTestRun::Result AlgorithmTestRun::run(const AlgorithmTestInput &input)
     view_.setText(control::HP0, QStringLiteral("100"));
     view_.setText(control::LP0, QStringLiteral("0"));
     refreshAfterCoefficients(view_, input.pressureRateIndex);
-    return burnAndReport(owi_, view_) ? Result::Done : Result::NotBurned;
+    return burnAndReport(owi_, view_) == BurnOutcome::Burned ? Result::Done : Result::NotBurned;
 }
 
 } // namespace rx::coefficients

@@ -50,6 +50,8 @@ FirstSteps runFirstSteps(chip::OwiAccess &owi, OperatorView &view, Prompt &promp
 
     view.stopChipPolling();
     view.setProgressMaximum(255);
+    // Every write from here to the burn must land; burnAndReport checks.
+    owi.resetFailedWrites();
     owi.link().Comm_Send(cmd::OwiStart, options.owiStartMs);
     chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeIdle);
     view.setButtonFace(control::Command_XUJS, ButtonFace::Face);
@@ -141,8 +143,17 @@ void refreshAfterCoefficients(OperatorView &view, int pressureRateIndex)
     workflow::optionpage::selectWithTwin(view, control::Combo_odr_p_shidi, pressureRateIndex);
 }
 
-bool burnAndReport(chip::OwiAccess &owi, OperatorView &view)
+BurnOutcome burnAndReport(chip::OwiAccess &owi, OperatorView &view, bool recordStored)
 {
+    if (owi.failedWrites() > 0) {
+        // Burning a half-written set would make the damage permanent.
+        chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
+        view.setButtonEnabled(control::Command_XUJS, true);
+        view.setProgressValue(0);
+        view.showStatus(text::coefficientsNotWritten);
+        view.refreshRegisterGrid();
+        return BurnOutcome::NotWritten;
+    }
     workflow::optionpage::download(view, owi);
     view.setProgressValue(255);
     chip::writeImageByte(owi, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
@@ -155,9 +166,9 @@ bool burnAndReport(chip::OwiAccess &owi, OperatorView &view)
     if (burned == chip::EepromBurn::Result::Unreachable)
         view.showStatus(text::burnFailed);
     else if (burned == chip::EepromBurn::Result::Done)
-        view.showStatus(text::calibrationDone);
+        view.showStatus(recordStored ? text::calibrationDone : text::recordNotStored);
     view.refreshRegisterGrid();
-    return burned == chip::EepromBurn::Result::Done;
+    return burned == chip::EepromBurn::Result::Done ? BurnOutcome::Burned : BurnOutcome::NotBurned;
 }
 
 } // namespace rx::coefficients

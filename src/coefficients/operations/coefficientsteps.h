@@ -57,7 +57,15 @@ inline const QString calibrationDone = QStringLiteral("数据保存完毕，校�
 inline const QString connectFailed = QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
 inline const QString connectFailedShort = QStringLiteral("连接失败！");
 inline const QString burnStart = QStringLiteral("开始烧写数据代码！");
+// The burn failed after every coefficient was written.
 inline const QString burnFailed = QStringLiteral("烧写失败，系数已写入工作寄存器但未固化，请检查变送器后重新固化！");
+// A write of the operation was answered "Err": the chip does not hold the
+// computed coefficients, so nothing is burned.
+inline const QString coefficientsNotWritten =
+    QStringLiteral("系数写入失败，没有烧写EEPROM，请检查变送器后重新计算写入！");
+// Burned and released, but the calibration record was not kept.
+inline const QString recordNotStored =
+    QStringLiteral("校准记录保存失败，系数已写入并固化，已释放变送器。");
 } // namespace text
 
 // Steps 1–7 of compute-and-write, which the algorithm test shares: probe the
@@ -98,8 +106,17 @@ void resetRangeScaling(chip::OwiAccess &owi, OperatorView &view);
 void refreshAfterCoefficients(OperatorView &view, int pressureRateIndex);
 
 // The common end of the coefficient writers: download the option page, burn,
-// re-enable Command_XUJS and report. True only when the burn finished; a burn
-// that did not finish is never reported as a finished calibration.
-bool burnAndReport(chip::OwiAccess &owi, OperatorView &view);
+// re-enable Command_XUJS and report. A burn that did not finish is never
+// reported as a finished calibration. When a
+// write of the operation (counted since runFirstSteps) was answered "Err",
+// nothing is burned and the status says the coefficients were not written.
+// `recordStored` false ends the report with the record's failure, not with
+// a finished calibration; the outcome still says whether it burned.
+enum class BurnOutcome {
+    Burned,
+    NotWritten, // a write was answered "Err": nothing burned
+    NotBurned,  // every write landed, the burn did not finish
+};
+BurnOutcome burnAndReport(chip::OwiAccess &owi, OperatorView &view, bool recordStored = true);
 
 } // namespace rx::coefficients

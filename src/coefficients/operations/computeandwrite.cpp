@@ -109,11 +109,13 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
         chip::writeImageByte(owi_, chip::reg::OperatingMode, chip::regvalue::ModeContinuous);
         view_.setButtonEnabled(control::Command_XUJS, true);
         view_.setProgressValue(0);
-        return Result::NotBurned;
+        return owi_.failedWrites() > 0 ? Result::NotWritten : Result::NotBurned;
     }
-    const bool burned = burnAndReport(owi_, view_);
+    const BurnOutcome burned = burnAndReport(owi_, view_, !records_ || recordStored_);
     view_.setTimerRunning(meterTimer(target), true);
-    return burned ? Result::Done : Result::NotBurned;
+    if (burned == BurnOutcome::NotWritten)
+        return Result::NotWritten;
+    return burned == BurnOutcome::Burned ? Result::Done : Result::NotBurned;
 }
 
 void ComputeAndWrite::writeCoefficients(const AcceptedCoefficients &accepted)

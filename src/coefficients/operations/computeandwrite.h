@@ -60,6 +60,7 @@ public:
         NoDacCalibration,  // voltage target without DAC calibration or factory initialisation
         ComputationFailed, // gain search, library or a range check: cleaned up, no coefficient written
         NotBurned,         // coefficients written (and, unless burning is off, the burn failed)
+        NotWritten,        // a register write was answered "Err": nothing burned
     };
 
     // `records` may be null: no calibration record is kept then.

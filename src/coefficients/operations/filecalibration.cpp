@@ -29,6 +29,7 @@ FileCalibration::Result FileCalibration::run(const PointTableFile &file)
     switch (*inner_) {
     case ComputeAndWrite::Result::Done: return Result::Done;
     case ComputeAndWrite::Result::NotBurned: return Result::NotBurned;
+    case ComputeAndWrite::Result::NotWritten: return Result::NotWritten;
     default: return Result::CalibrationFailed;
     }
 }

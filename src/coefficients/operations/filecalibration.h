@@ -20,6 +20,7 @@ public:
     enum class Result {
         Done,
         NotBurned,        // coefficients written; burning was off or the burn failed
+        NotWritten,       // a coefficient write was answered "Err": nothing burned
         ReadFailed,       // the chip's configuration could not be read: nothing written
         CalibrationFailed // compute-and-write stopped; see computeAndWrite()
     };
