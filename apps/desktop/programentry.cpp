@@ -5,7 +5,7 @@
 #include "chip/ui/chippage.h"
 #include "coefficients/ui/coefficientcontroller.h"
 #include "common/programfolder.h"
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "shell/desktopfont.h"
 #include "shell/desktopservices.h"
 #include "shell/frmtest.h"

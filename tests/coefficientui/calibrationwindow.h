@@ -7,7 +7,7 @@
 
 #include "chip/ui/chippage.h"
 #include "coefficients/ui/coefficientcontroller.h"
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "records/recordrepository.h"
 #include "shell/guardedtimer.h"
 #include "shell/shellrig.h"

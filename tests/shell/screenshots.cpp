@@ -2,7 +2,7 @@
 // to PNG files, for looking at the layout: screenshots OUT_DIR [WIDTHxHEIGHT]
 #include "shellrig.h"
 
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "shell/tabcontrol.h"
 
 #include <QDir>

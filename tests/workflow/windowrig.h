@@ -8,7 +8,7 @@
 #include "common/prompt.h"
 #include "link/adapterconnector.h"
 #include "link/adapterlink.h"
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "shell/frmtest.h"
 #include "shell/shellservices.h"
 #include "shell/statusrelay.h"

@@ -1,7 +1,7 @@
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 
 #include "link/commands.h"
-#include "meters/form1moren.h"
+#include "meters/ui/form1moren.h"
 #include "meters/meterformat.h"
 #include "shell/controls.h"
 #include "shell/designgrid.h"
