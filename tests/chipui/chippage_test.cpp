@@ -7,6 +7,7 @@
 #include "chip/eepromburn.h"
 #include "chip/fullread.h"
 #include "chip/registermap.h"
+#include "sim/simfaults.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -176,7 +177,9 @@ void postClick(QWidget *target)
     }
 }
 
-TEST_F(ChipPageOnSim, CommunicationTestStopsOnItsButtonAndIgnoresOtherClicks)
+// Other clicks made during the endless test start nothing inside it; they are
+// carried out, in order, once it has stopped.
+TEST_F(ChipPageOnSim, CommunicationTestStopsOnItsButtonAndRunsOtherClicksAfterIt)
 {
     w.window().show();
     QApplication::processEvents();
@@ -190,9 +193,30 @@ TEST_F(ChipPageOnSim, CommunicationTestStopsOnItsButtonAndIgnoresOtherClicks)
     EXPECT_FALSE(w.page->communicationTestRunning());
     EXPECT_EQ(test->text(), QStringLiteral("通信测试"));
     EXPECT_TRUE(w.rig.prompt.messages.isEmpty()) << w.rig.prompt.messages.join(u'|').toStdString();
-    EXPECT_FALSE(sent().contains(QStringLiteral("OWIRA=207N=0"))) << "the full read's click was dropped";
+    EXPECT_FALSE(sent().contains(QStringLiteral("OWIRA=207N=0"))) << "the full read ran inside the test";
     EXPECT_GE(sent().count(QStringLiteral("OWIWA=97N=0D=93")), 1) << "at least one cycle ran";
-    EXPECT_NE(shell::stepState(w.control(QStringLiteral("Command_OWI_READ"))), StepState::Done);
+
+    QApplication::processEvents(); // the test has ended: the kept click goes on
+    EXPECT_TRUE(sent().contains(QStringLiteral("OWIRA=207N=0"))) << "the full read's click was lost";
+}
+
+// The stop button acts in the wait of the step it was clicked in: the test
+// ends before its next step, not at the end of a cycle.
+TEST_F(ChipPageOnSim, CommunicationTestStopsAtTheNextStep)
+{
+    w.window().attachIdleHooks(nullptr); // waits let events run, as in the program
+    w.window().show();
+    QApplication::processEvents();
+    QPushButton *test = w.control(QStringLiteral("Command_DAC_WRITE"));
+    postClick(test); // taken in by the first wait of the first cycle
+    w.rig.bench.adapter().faults().lateMs = 100; // a wait long enough to let events run
+    w.rig.bench.adapter().faults().late = 1;
+
+    test->click();
+
+    EXPECT_FALSE(w.page->communicationTestRunning());
+    EXPECT_FALSE(sent().contains(QStringLiteral("OWIWA=97N=0D=93"))) << sent().join(u' ').toStdString();
+    EXPECT_TRUE(w.rig.prompt.messages.isEmpty()) << w.rig.prompt.messages.join(u'|').toStdString();
 }
 
 } // namespace
