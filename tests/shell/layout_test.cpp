@@ -1,8 +1,10 @@
 #include "shellrig.h"
 
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "shell/designgrid.h"
 #include "shell/proportionallayout.h"
+#include "shell/skinchooser.h"
+#include "shell/stepstate.h"
 #include "shell/tabcontrol.h"
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,36 @@ TEST_F(WindowLayout, ResizingKeepsTheSelectedPageInViewAndTheOthersOut)
     // Every page lies below the tab strip and inside the tab control.
     EXPECT_GE(w.page(3)->y(), w.tabs()->stripHeight() - 1);
     EXPECT_LE(w.page(3)->geometry().bottom(), w.tabs()->height());
+}
+
+// A maximised window keeps its scaled fonts through every change of style:
+// a step turning green and back, a skin chosen; the tab captions scale too.
+TEST_F(WindowLayout, ScaledFontsSurviveEveryChangeOfStyle)
+{
+    resizeInner(QSize(design::clientArea.width() * 3 / 2, design::clientArea.height() * 2));
+    auto *step = w.control<QPushButton>(QStringLiteral("Command_dac_jz"));
+    QWidget *frame = w.stepFrame(4);
+    QTabBar *strip = w.tabs()->tabBar();
+    const double scaled = design::fontPoints * 2;
+    auto expectScaled = [&](const char *after) {
+        EXPECT_DOUBLE_EQ(step->font().pointSizeF(), scaled) << after;
+        EXPECT_DOUBLE_EQ(frame->font().pointSizeF(), scaled) << after;
+        EXPECT_DOUBLE_EQ(strip->font().pointSizeF(), scaled) << "tab captions, " << after;
+        EXPECT_DOUBLE_EQ(QFontInfo(step->font()).pointSizeF(), QFontInfo(frame->font()).pointSizeF()) << after;
+    };
+    expectScaled("resize");
+    setStepState(step, StepState::Done);
+    expectScaled("step done");
+    setStepState(step, StepState::Face);
+    expectScaled("step reset");
+    for (const QString &skin : SkinChooser::skinNames) {
+        ASSERT_TRUE(w.skins().attach(skin));
+        QApplication::processEvents();
+        expectScaled(qPrintable(skin));
+        setStepState(step, StepState::Failed);
+        expectScaled(qPrintable(skin + QStringLiteral(", step failed")));
+        setStepState(step, StepState::Face);
+    }
 }
 
 // At the designed size nothing sticks out of its frame or page, no two shown
