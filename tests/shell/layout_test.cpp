@@ -11,7 +11,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -200,6 +204,79 @@ TEST_F(WindowLayout, ScaledFontsSurviveEveryChangeOfStyle)
         expectScaled(qPrintable(skin + QStringLiteral(", step failed")));
         setStepState(step, StepState::Face);
     }
+}
+
+namespace {
+
+// Ink left by one character in the font, fallback families included.
+bool leavesInk(const QFont &font, char32_t c)
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont f = font;
+    f.setPointSizeF(20);
+    painter.setFont(f);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&c, 1));
+    painter.end();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 200)
+                return true;
+    return false;
+}
+
+QStringList textsShownBy(QWidget *widget)
+{
+    QStringList texts;
+    if (auto *b = qobject_cast<QAbstractButton *>(widget))
+        texts << b->text();
+    if (auto *l = qobject_cast<QLabel *>(widget))
+        texts << l->text();
+    if (auto *g = qobject_cast<QGroupBox *>(widget))
+        texts << g->title();
+    if (auto *e = qobject_cast<QLineEdit *>(widget))
+        texts << e->text();
+    if (auto *c = qobject_cast<QComboBox *>(widget))
+        for (int i = 0; i < c->count(); ++i)
+            texts << c->itemText(i);
+    if (auto *t = qobject_cast<QTabBar *>(widget))
+        for (int i = 0; i < t->count(); ++i)
+            texts << t->tabText(i);
+    return texts;
+}
+
+} // namespace
+
+// Every character the window shows is drawn by the font it gets, including
+// symbols that a Chinese font may list but leave blank ("℃").
+TEST(DesktopFont, EveryCharacterTheWindowShowsIsDrawn)
+{
+    ShellRig rig;
+    frmTest &w = rig.makeWindow();
+    rx::meters::MeterPage meters(w);
+    ASSERT_TRUE(w.startUp());
+    // Texts that appear later: readings and results.
+    auto *temperature = w.control<QLineEdit>(QStringLiteral("Text_tADC_MV"));
+    ASSERT_TRUE(temperature);
+    temperature->setText(QStringLiteral("25.0℃"));
+
+    QSet<char32_t> checked;
+    for (QWidget *widget : w.findChildren<QWidget *>()) {
+        for (const QString &text : textsShownBy(widget)) {
+            for (char32_t c : text.toUcs4()) {
+                if (QChar::isSpace(c) || checked.contains(c))
+                    continue;
+                checked.insert(c);
+                EXPECT_TRUE(leavesInk(widget->font(), c))
+                    << "U+" << std::hex << unsigned(c) << " in \"" << text.toStdString() << "\" ("
+                    << widget->objectName().toStdString() << ", " << widget->font().family().toStdString() << ")";
+            }
+        }
+    }
+    EXPECT_TRUE(checked.contains(U'℃'));
+    EXPECT_GT(checked.size(), 200);
 }
 
 // At the designed size nothing sticks out of its frame or page, no two shown
