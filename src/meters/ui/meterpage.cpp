@@ -19,7 +19,7 @@ namespace {
 // Top of row i (ADC, ADL, ADH, DSL, DSH, value) in a meter frame.
 int rowTop(int i)
 {
-    return 34 + i * 52;
+    return 34 + i * 80;
 }
 } // namespace
 
