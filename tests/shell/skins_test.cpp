@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QAbstractItemView>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,22 @@ TEST(SkinFile, OnlyPlainFileNamesAreSkinNames)
         EXPECT_TRUE(SkinChooser::isPlainFileName(QString::fromLatin1(ok))) << ok;
     for (const char *bad : {"", ".", "..", "../china.she", "/etc/passwd", "skins/china.she", "a\\b.she", "c:x.she"})
         EXPECT_FALSE(SkinChooser::isPlainFileName(QString::fromLatin1(bad))) << bad;
+}
+
+// Images a skin names (the drop-down arrows) are built into the program.
+TEST(SkinFile, EveryImageASkinNamesIsBuiltIn)
+{
+    shelltest::ensureApplication();
+    static const QRegularExpression url(QStringLiteral(R"(url\((:[^)]+)\))"));
+    for (const QString &skin : SkinChooser::skinNames) {
+        const QString sheet = QString::fromUtf8(readFile(QStringLiteral(RX_SKIN_SOURCE_DIR "/") + skin));
+        int images = 0;
+        for (const auto &m : url.globalMatch(sheet)) {
+            ++images;
+            EXPECT_FALSE(QPixmap(m.captured(1)).isNull()) << skin.toStdString() << ": " << m.captured(1).toStdString();
+        }
+        EXPECT_GE(images, 2) << skin.toStdString() << " draws its own drop-down arrows";
+    }
 }
 
 class Skins : public ::testing::Test {
