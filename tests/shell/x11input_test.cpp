@@ -18,6 +18,7 @@
 #include "sim/simfaults.h"
 #include "sim/simserialdevice.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -218,12 +219,13 @@ protected:
     static void runEventLoopUntil(const std::function<bool()> &done, int ms = 2000)
     {
         QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        check.start(5);
+        // Looked at whenever the loop is about to wait: no timer of the
+        // test's own wakes the loop and so hands stranded input on by chance.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&] {
+                             if (done())
+                                 loop.quit();
+                         });
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
     }
@@ -252,36 +254,45 @@ TEST_F(ClickDuringATick, IsCarriedOutRightAfterThatTick)
     bench.adapter().faults().late = sim::AdapterFaults::Always;
 
     // The advanced page in front: the ticks change nothing on screen, so no
-    // repaint wakes the event loop by chance.
+    // repaint wakes the event loop by chance. Whether a click is stranded
+    // depends on when the X server's events are read, so it is tried a few
+    // times.
     window->selectTab(2);
     QApplication::processEvents();
-
-    // A button acts on the release that follows its press.
     auto *engineering = window->control<QPushButton>(QStringLiteral("Command_Engineering"));
     ASSERT_TRUE(engineering && engineering->isVisible());
-    QSignalSpy clicked(engineering, &QPushButton::clicked);
-    int atRelease = -1;
-    bool releasedInsideTick = false;
-    QObject::connect(engineering, &QPushButton::released, [&] {
-        atRelease = meterRequests();
-        releasedInsideTick = window->guard().isHeld();
-    });
-    const int atButtonClick = clickDuringNextTick(engineering->mapToGlobal(engineering->rect().center()));
-    ASSERT_GT(atButtonClick, 0) << "no meter tick ran";
-    runEventLoopUntil([&] { return !clicked.isEmpty(); });
-    EXPECT_EQ(clicked.size(), 1) << "the button click is stranded";
-    EXPECT_LE(atRelease - atButtonClick, 1) << "the button click waited for later ticks";
-    EXPECT_FALSE(releasedInsideTick) << "the click ran inside the tick";
-
-    // A tab caption reacts to the press.
     QTabBar *tabs = window->tabs()->tabBar();
-    int atTabSwitch = -1;
-    QObject::connect(tabs, &QTabBar::currentChanged, [&] { atTabSwitch = meterRequests(); });
-    const int atTabClick = clickDuringNextTick(tabs->mapToGlobal(tabs->tabRect(0).center()));
-    ASSERT_GT(atTabClick, 0);
-    runEventLoopUntil([&] { return window->selectedTab() == 0; });
-    EXPECT_EQ(window->selectedTab(), 0) << "the tab click is stranded";
-    EXPECT_LE(atTabSwitch - atTabClick, 1) << "the tab click waited for later ticks";
+    int atEffect = -1;
+    bool effectInsideTick = false;
+    auto effect = [&] {
+        atEffect = meterRequests();
+        effectInsideTick = window->guard().isHeld();
+    };
+    // A button acts on the release that follows its press; a tab on the press.
+    QObject::connect(engineering, &QPushButton::released, effect);
+    QObject::connect(tabs, &QTabBar::currentChanged, effect);
+    QSignalSpy clicked(engineering, &QPushButton::clicked);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        atEffect = -1;
+        int atClick = clickDuringNextTick(engineering->mapToGlobal(engineering->rect().center()));
+        ASSERT_GT(atClick, 0) << "no meter tick ran";
+        runEventLoopUntil([&] { return clicked.size() == round + 1; });
+        EXPECT_EQ(clicked.size(), round + 1) << "the button click is stranded";
+        EXPECT_LE(atEffect - atClick, 1) << "the button click waited for later ticks";
+        EXPECT_FALSE(effectInsideTick) << "the click ran inside the tick";
+
+        for (int tab : {3, 2}) {
+            atEffect = -1;
+            atClick = clickDuringNextTick(tabs->mapToGlobal(tabs->tabRect(tab).center()));
+            ASSERT_GT(atClick, 0);
+            runEventLoopUntil([&] { return window->selectedTab() == tab; });
+            EXPECT_EQ(window->selectedTab(), tab) << "the tab click is stranded";
+            EXPECT_LE(atEffect - atClick, 1) << "the tab click waited for later ticks";
+            EXPECT_FALSE(effectInsideTick) << "the click ran inside the tick";
+        }
+    }
 }
 
 } // namespace
