@@ -4,7 +4,7 @@
 #include "board/ui/boardwindowentry.h"
 #include "chip/ui/chippage.h"
 #include "coefficients/ui/coefficientcontroller.h"
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "shell/frmtest.h"
 #include "workflow/ui/workflowcontroller.h"
 

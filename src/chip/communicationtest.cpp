@@ -10,6 +10,8 @@
 #include "link/adapterlink.h"
 #include "link/commands.h"
 
+#include <functional>
+
 namespace rx::chip {
 
 int CommunicationTest::run(const QString &dacText, int exitTimeIndex, int maxCycles)
@@ -37,22 +39,45 @@ void CommunicationTest::runCycle(int dacCode, int exitTime)
     Clock &clock = owi_.link().clock();
     const qint64 startMs = clock.nowMs();
 
-    if (activation_)
-        activation_();
-    else
-        owi_.link().Comm_Send(cmd::SendAct, timeout::SendAct);
-
-    writeAndCheck(reg::OperatingMode, ModeContinuous, QStringLiteral("连续模式0x30收发错误"),
-                  QStringLiteral("连续模式0x30读写错误"));
-    writeDacCode(owi_, dacCode);
-    writeAndCheck(reg::OperatingMode, ModeIdle, QStringLiteral("0x30收发错误"), QStringLiteral("0x30读写错误"));
-    writeImageByte(owi_, reg::OwiExitTime, static_cast<std::uint8_t>(exitTime));
-    writeAndCheck(reg::PchConfig2, 0, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误"));
-    writeAndCheck(reg::PchConfig2, 1, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误"));
-    writeAndCheck(reg::OperatingMode, ModeContinuous, QStringLiteral("0x30收发错误"),
-                  QStringLiteral("0x30读写错误"));
-    writeImageByte(owi_, reg::OwiExitCommand, OwiExit);
-    owi_.image().set(reg::OwiExitCommand, 0);
+    // A stop request is honoured at the next step, not only at the end of
+    // the cycle: the stop button acts during every wait of the test.
+    const std::function<void()> steps[] = {
+        [&] {
+            if (activation_)
+                activation_();
+            else
+                owi_.link().Comm_Send(cmd::SendAct, timeout::SendAct);
+        },
+        [&] {
+            writeAndCheck(reg::OperatingMode, ModeContinuous, QStringLiteral("连续模式0x30收发错误"),
+                          QStringLiteral("连续模式0x30读写错误"));
+        },
+        [&] { writeDacCode(owi_, dacCode); },
+        [&] {
+            writeAndCheck(reg::OperatingMode, ModeIdle, QStringLiteral("0x30收发错误"),
+                          QStringLiteral("0x30读写错误"));
+        },
+        [&] { writeImageByte(owi_, reg::OwiExitTime, static_cast<std::uint8_t>(exitTime)); },
+        [&] {
+            writeAndCheck(reg::PchConfig2, 0, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误"));
+        },
+        [&] {
+            writeAndCheck(reg::PchConfig2, 1, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误"));
+        },
+        [&] {
+            writeAndCheck(reg::OperatingMode, ModeContinuous, QStringLiteral("0x30收发错误"),
+                          QStringLiteral("0x30读写错误"));
+        },
+        [&] {
+            writeImageByte(owi_, reg::OwiExitCommand, OwiExit);
+            owi_.image().set(reg::OwiExitCommand, 0);
+        },
+    };
+    for (const auto &step : steps) {
+        if (stopRequested_)
+            return;
+        step();
+    }
 
     const double seconds = static_cast<double>(clock.nowMs() - startMs) / 1000.0;
     view_.showStatus(QString::number(seconds, 'f', 3));

@@ -26,8 +26,9 @@ public:
     CommunicationTest(OwiAccess &owi, OperatorView &view, Prompt &prompt, Activation activation = {})
         : owi_(owi), view_(view), prompt_(prompt), activation_(std::move(activation)) {}
 
-    // The stop control sets this; the test ends after the running cycle. The
-    // view's keepResponsive() runs after every cycle so the click gets through.
+    // The stop control sets this; the test ends before its next step. The
+    // view's keepResponsive() runs after every cycle so the click gets through
+    // even where the waits do not let events run.
     void requestStop() { stopRequested_ = true; }
     bool isRunning() const { return running_; }
 

@@ -45,12 +45,16 @@ MeterDisplay ammeterDisplay(const QString &reply)
 {
     if (reply == cmd::Err)
         return {cmd::Err, cmd::Err};
-    QString shown = threeDecimals(reply);
-    if (const auto v = replyNumber(shown)) {
+    QString shown = reply;
+    // The limits apply to the value the adapter sent, not to its rounded
+    // text: 0.0104 is above the lower limit and 30.0004 above the upper.
+    if (const auto v = replyNumber(reply)) {
         if (*v <= 0.01)
             shown = QStringLiteral("0.000");
         else if (*v > 30)
             shown = QStringLiteral("err");
+        else
+            shown = fixed3(*v);
     }
     return {shown, shown + QStringLiteral("mA")};
 }

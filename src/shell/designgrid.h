@@ -16,9 +16,9 @@ inline constexpr int tabStrip = 28;
 inline constexpr QRect page{0, tabStrip, 1366, 652 - tabStrip};
 inline constexpr QRect progressBar{6, 656, 1354, 12};
 
-// Tab 0 "调试器电流/电压表校准": the two meter frames.
-inline constexpr QRect ammeterFrame{8, 8, 440, 424};
-inline constexpr QRect voltmeterFrame{458, 8, 440, 424};
+// Tab 0 "调试器电流/电压表校准": the two meter frames, the page's full height.
+inline constexpr QRect ammeterFrame{8, 8, 440, 608};
+inline constexpr QRect voltmeterFrame{458, 8, 440, 608};
 
 // Tab 2 "高级功能": the register option page and its DAC test frame.
 inline constexpr QRect optionPageArea{8, 8, 1350, 540};

@@ -165,7 +165,9 @@ void frmTest::wireHandlers()
     onClick("Command2", &frmTest::Command2_Click);
     onClick("Command1", &frmTest::Command1_Click);
     connect(Com, &QComboBox::currentIndexChanged, this, &frmTest::Com_Click);
-    connect(ComboBox_pifu, &QComboBox::currentIndexChanged, this, &frmTest::ComboBox_pifu_Click);
+    // The operator's choice, even of the item already shown: the saved skin
+    // takes effect when it is chosen again.
+    connect(ComboBox_pifu, &QComboBox::activated, this, &frmTest::ComboBox_pifu_Click);
 }
 
 // --- Adapter link -----------------------------------------------------------

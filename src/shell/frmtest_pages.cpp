@@ -74,6 +74,12 @@ void frmTest::buildWindow()
     statusPanel_ = new QLabel;
     statusPanel_->setObjectName(QStringLiteral("StatusBar1_Panel1"));
     statusPanel_->setMinimumWidth(400);
+    // Chinese and Latin texts may come from different font families of
+    // different heights; the bar keeps the height of the taller so the pages
+    // above it do not move with the text.
+    statusPanel_->setText(QStringLiteral("已载入特征参数。Ag℃"));
+    statusPanel_->setMinimumHeight(statusPanel_->sizeHint().height());
+    statusPanel_->clear();
     StatusBar1->addWidget(statusPanel_, 1);
     auto *programPanel = new QLabel(services_.profile.displayName);
     programPanel->setObjectName(QStringLiteral("StatusBar1_Panel2"));

@@ -1,5 +1,7 @@
 #include "shell/guardedtimer.h"
 
+#include "shell/heldinput.h"
+
 namespace rx::shell {
 
 namespace {
@@ -43,6 +45,9 @@ bool GuardedTimer::fire()
         return false;
     }
     retry_.stop();
+    // Input kept during the last operation goes first: a click made during
+    // one tick is carried out before the next.
+    guard_.heldInput().deliver();
     OperationGuard::Hold hold(guard_);
     emit timeout();
     return true;

@@ -10,7 +10,8 @@ namespace rx::shell {
 // A periodic timer as the windows' timers behave: enabled and interval are
 // separate, an interval of 0 never fires, and a tick that comes due while
 // another operation holds the guard waits until that operation has ended
-// (several such ticks make one). The tick itself holds the guard.
+// (several such ticks make one). The tick itself holds the guard. User input
+// kept during an operation is handed on before the next tick.
 class GuardedTimer : public QObject {
     Q_OBJECT
 public:

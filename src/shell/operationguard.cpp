@@ -1,6 +1,8 @@
 #include "shell/operationguard.h"
 
-#include <QCoreApplication>
+#include "shell/heldinput.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -9,6 +11,24 @@
 
 namespace rx::shell {
 
+OperationGuard::OperationGuard() : input_(std::make_unique<HeldInput>(*this)) {}
+
+OperationGuard::~OperationGuard() = default;
+
+void OperationGuard::enter()
+{
+    if (depth_++ == 0) {
+        input_->watch();
+        input_->modalAtStart_ = QApplication::activeModalWidget();
+    }
+}
+
+void OperationGuard::leave()
+{
+    if (--depth_ == 0)
+        input_->operationEnded();
+}
+
 void OperationGuard::pumpEvents()
 {
     // A paint that itself waits must not pump again underneath.
@@ -16,7 +36,10 @@ void OperationGuard::pumpEvents()
         return;
     Hold hold(*this);
     pumping_ = true;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // All events, user input included: HeldInput takes the input in while
+    // the guard is held. Leaving input to the window system instead can
+    // strand it there (on X11, until the next event of any kind arrives).
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     pumping_ = false;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/proportionallayout.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QStringList>
 #include <QVariant>
@@ -56,6 +57,55 @@ void collect(QWidget *container, QList<QWidget *> &out)
 
 } // namespace
 
+// Style sheets keep a control's own font from before they were applied and
+// put it back whenever the control is styled again, which would undo the
+// scaling. A font change on a scaled control is answered with its scaled size.
+class ScaledFontKeeper : public QObject {
+public:
+    explicit ScaledFontKeeper(const ProportionalLayout &layout) : layout_(layout) {}
+
+    static void setPointSize(QWidget *control, double size)
+    {
+        QFont f = control->font();
+        if (f.pointSizeF() == size)
+            return;
+        f.setPointSizeF(size);
+        control->setFont(f);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange && !restoring_ && watched->isWidgetType()) {
+            auto *control = static_cast<QWidget *>(watched);
+            const double size = layout_.scaledFontSize(control);
+            if (size > 0 && control->font().pointSizeF() != size) {
+                restoring_ = true;
+                setPointSize(control, size);
+                restoring_ = false;
+            }
+        }
+        return false;
+    }
+
+private:
+    const ProportionalLayout &layout_;
+    bool restoring_ = false;
+};
+
+ProportionalLayout::ProportionalLayout(QWidget *innerArea)
+    : area_(innerArea), keeper_(std::make_unique<ScaledFontKeeper>(*this))
+{
+}
+
+ProportionalLayout::~ProportionalLayout() = default;
+
+double ProportionalLayout::scaledFontSize(const QWidget *control) const
+{
+    const auto r = recordOf(control);
+    return r && r->fontSize > 0 ? r->fontSize * fontScale_ : 0.0;
+}
+
 QList<QWidget *> ProportionalLayout::controls(QWidget *area)
 {
     QList<QWidget *> out;
@@ -86,15 +136,15 @@ void ProportionalLayout::Apply_Layout()
         return;
     const double sx = double(area_->width()) / saved_.width();
     const double sy = double(area_->height()) / saved_.height();
+    fontScale_ = sy;
     for (QWidget *w : controls(area_)) {
         const auto r = recordOf(w);
         if (!r)
             continue;
         const double size = r->fontSize * sy;
         if (size > 0) {
-            QFont f = w->font();
-            f.setPointSizeF(size);
-            w->setFont(f);
+            ScaledFontKeeper::setPointSize(w, size);
+            w->installEventFilter(keeper_.get());
         }
         w->setGeometry(int(std::lround(r->left * sx)), int(std::lround(r->top * sy)),
                        int(std::lround(r->width * sx)), int(std::lround(r->height * sy)));

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -23,14 +24,21 @@ struct LayoutRecord {
     static std::optional<LayoutRecord> parse(const QString &text);
 };
 
+class ScaledFontKeeper;
+
 // Proportional layout of one window: Save_Layout records the designed
 // geometry once, Apply_Layout scales every control to the current size of
-// the window's inner area (font by the vertical factor only).
+// the window's inner area (font by the vertical factor only). A scaled font
+// stays in force when a style puts a control's own font back (a step button
+// re-coloured, a skin attached) until the next Apply_Layout.
 class ProportionalLayout {
 public:
     static constexpr char tagProperty[] = "tag";
 
-    explicit ProportionalLayout(QWidget *innerArea) : area_(innerArea) {}
+    explicit ProportionalLayout(QWidget *innerArea);
+    ~ProportionalLayout();
+    ProportionalLayout(const ProportionalLayout &) = delete;
+    ProportionalLayout &operator=(const ProportionalLayout &) = delete;
 
     void Save_Layout();
     void Apply_Layout();
@@ -44,9 +52,14 @@ public:
     static QList<QWidget *> controls(QWidget *area);
     static std::optional<LayoutRecord> recordOf(const QWidget *control);
 
+    // The font size a control is scaled to now; 0 when it has no record.
+    double scaledFontSize(const QWidget *control) const;
+
 private:
     QWidget *area_;
     QSize saved_;
+    double fontScale_ = 1.0;
+    std::unique_ptr<ScaledFontKeeper> keeper_;
 };
 
 } // namespace rx::shell

@@ -1,5 +1,6 @@
 #include "shell/tabcontrol.h"
 
+#include <QEvent>
 #include <QTabBar>
 
 #include <cmath>
@@ -12,6 +13,7 @@ TabControl::TabControl(QWidget *parent) : QWidget(parent), bar_(new QTabBar(this
     bar_->setDrawBase(true);
     bar_->setExpanding(false);
     bar_->setUsesScrollButtons(false);
+    bar_->installEventFilter(this);
     connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
         switchPages();
         emit currentChanged(index);
@@ -73,6 +75,30 @@ void TabControl::switchPages()
 void TabControl::resizeEvent(QResizeEvent *)
 {
     bar_->setGeometry(0, 0, width(), stripHeight());
+}
+
+void TabControl::matchCaptionFont()
+{
+    const double size = font().pointSizeF();
+    if (size <= 0 || bar_->font().pointSizeF() == size)
+        return;
+    QFont f = bar_->font();
+    f.setPointSizeF(size);
+    bar_->setFont(f);
+}
+
+void TabControl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        matchCaptionFont();
+    QWidget::changeEvent(event);
+}
+
+bool TabControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == bar_ && event->type() == QEvent::FontChange)
+        matchCaptionFont();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace rx::shell

@@ -39,8 +39,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The captions take the control's font size, which the layout scales;
+    // a style that gives the strip a font of its own must not undo that.
+    void matchCaptionFont();
+
     QTabBar *bar_;
     QList<QWidget *> pages_;
     int designedStrip_ = 26;

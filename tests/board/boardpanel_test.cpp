@@ -3,7 +3,7 @@
 #include "board/boardtestactions.h"
 #include "board/ui/placeholderboardwindow.h"
 #include "link/commands.h"
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "qstringprint.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "chip/eepromburn.h"
 #include "chip/fullread.h"
 #include "chip/registermap.h"
+#include "sim/simfaults.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -176,26 +177,59 @@ void postClick(QWidget *target)
     }
 }
 
-TEST_F(ChipPageOnSim, CommunicationTestStopsOnItsButtonAndIgnoresOtherClicks)
+// Other clicks made during the endless test start nothing inside it; they are
+// carried out, in order, once it has stopped.
+TEST_F(ChipPageOnSim, CommunicationTestStopsOnItsButtonAndRunsOtherClicksAfterIt)
 {
     w.window().show();
     QApplication::processEvents();
-    // The test's re-activation is step 3's, which needs the output chosen.
+    // The test's re-activation is step 3's, which needs the output chosen;
+    // with the configuration read, it does not read it again.
     w.control(QStringLiteral("Command_dianliu"))->click();
+    w.control(QStringLiteral("Command_WR_ACT"))->click();
+    ASSERT_EQ(shell::stepState(w.control(QStringLiteral("Command_OWI_READ"))), StepState::Done);
     w.rig.forgetSent();
     QPushButton *test = w.control(QStringLiteral("Command_DAC_WRITE"));
-    // Queued clicks reach the window only while the test runs. The checksum
-    // button would show its message box.
-    postClick(w.control(QStringLiteral("Command_CRC")));
+    // Queued clicks reach the window while the test runs.
+    postClick(w.control(QStringLiteral("Command_OWI_READ")));
     postClick(test);
 
     test->click();
 
     EXPECT_FALSE(w.page->communicationTestRunning());
     EXPECT_EQ(test->text(), QStringLiteral("通信测试"));
-    EXPECT_TRUE(w.rig.prompt.messages.isEmpty()) << "the checksum's click was dropped: "
-                                                 << w.rig.prompt.messages.join(u'|').toStdString();
+    EXPECT_TRUE(w.rig.prompt.messages.isEmpty()) << w.rig.prompt.messages.join(u'|').toStdString();
+    // A full read that finds the chip reads its groups; one that does not
+    // (the test leaves the chip out of its command mode) stops after reading
+    // 0xCF, which the test's re-activation reads as well.
+    const QString firstGroup = QStringLiteral("OWIRA=128N=3"), reachable = QStringLiteral("OWIRA=207N=0");
+    EXPECT_FALSE(sent().contains(firstGroup)) << "the full read ran inside the test";
+    const qsizetype reachableInside = sent().count(reachable);
     EXPECT_GE(sent().count(QStringLiteral("OWIWA=97N=0D=93")), 1) << "at least one cycle ran";
+
+    QApplication::processEvents(); // the test has ended: the kept click goes on
+    EXPECT_EQ(sent().count(reachable), reachableInside + 1) << "the full read's click was lost";
+}
+
+// The stop button acts in the wait of the step it was clicked in: the test
+// ends before its next step, not at the end of a cycle.
+TEST_F(ChipPageOnSim, CommunicationTestStopsAtTheNextStep)
+{
+    w.window().attachIdleHooks(nullptr); // waits let events run, as in the program
+    w.window().show();
+    QApplication::processEvents();
+    w.control(QStringLiteral("Command_dianliu"))->click(); // the re-activation needs the output chosen
+    w.rig.forgetSent();
+    QPushButton *test = w.control(QStringLiteral("Command_DAC_WRITE"));
+    postClick(test); // taken in by the first wait of the first cycle
+    w.rig.bench.adapter().faults().lateMs = 100; // a wait long enough to let events run
+    w.rig.bench.adapter().faults().late = 1;
+
+    test->click();
+
+    EXPECT_FALSE(w.page->communicationTestRunning());
+    EXPECT_FALSE(sent().contains(QStringLiteral("OWIWA=97N=0D=93"))) << sent().join(u' ').toStdString();
+    EXPECT_TRUE(w.rig.prompt.messages.isEmpty()) << w.rig.prompt.messages.join(u'|').toStdString();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "programrig.h"
 
-#include "meters/form1moren.h"
-#include "meters/meterpage.h"
+#include "meters/ui/form1moren.h"
+#include "meters/ui/meterpage.h"
 #include "sim/simfaults.h"
 
 #include <QCoreApplication>

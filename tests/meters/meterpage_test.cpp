@@ -1,6 +1,6 @@
 #include "programrig.h"
 
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "shell/stepstate.h"
 #include "sim/simfaults.h"
 

@@ -2,9 +2,12 @@
 #include "testapplication.h"
 
 #include "shell/guardedtimer.h"
+#include "shell/heldinput.h"
 #include "shell/operationguard.h"
 #include "sim/simfaults.h"
 
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -142,4 +145,133 @@ TEST_F(Busy, ClosingDuringAnOperationWaitsForItsEnd)
     }
     QTest::qWait(150);
     EXPECT_FALSE(w.isVisible());
+}
+
+// ---------------------------------------------------------------- input kept during an operation
+
+namespace {
+
+void postClick(QWidget *target)
+{
+    const QPointF centre = QRectF(target->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            target, new QMouseEvent(type, centre, target->mapToGlobal(centre), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                    Qt::NoModifier));
+    }
+}
+
+} // namespace
+
+class KeptInput : public Busy {
+protected:
+    KeptInput()
+    {
+        window.resize(300, 100);
+        for (int i = 0; i < 3; ++i) {
+            auto *b = new QPushButton(QStringLiteral("B%1").arg(i), &window);
+            b->setObjectName(QStringLiteral("B%1").arg(i));
+            b->setGeometry(10 + 90 * i, 10, 80, 30);
+            QObject::connect(b, &QPushButton::clicked, [this, i] { clicks << i; });
+            buttons << b;
+        }
+        window.show();
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+    QList<QPushButton *> buttons;
+    QList<int> clicks;
+};
+
+TEST_F(KeptInput, ClicksDuringAnOperationRunInOrderOnceItHasEnded)
+{
+    {
+        OperationGuard::Hold hold(guard);
+        QTest::mouseClick(buttons[2], Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_A); // keys are kept in the same queue
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        EXPECT_TRUE(clicks.isEmpty());
+        EXPECT_EQ(guard.heldInput().pending(), 8);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, (QList<int>{2, 0, 1}));
+    EXPECT_EQ(guard.heldInput().pending(), 0);
+}
+
+// An operation is a handler that pumps several times: the guard is free
+// between its pumps, yet the kept click must wait for the handler to return.
+TEST_F(KeptInput, AClickWaitsForTheWholeOperationNotJustOneWait)
+{
+    postClick(buttons[1]);
+    guard.pumpEvents(); // the first wait of the operation takes the click in
+    guard.pumpEvents(); // the second runs the delivery, but the operation goes on
+    guard.pumpEvents();
+    EXPECT_TRUE(clicks.isEmpty());
+    QApplication::processEvents(); // back in the event loop
+    EXPECT_EQ(clicks, QList<int>{1});
+}
+
+TEST_F(KeptInput, AClickOnAControlDisabledOrDeletedMeanwhileIsDropped)
+{
+    {
+        OperationGuard::Hold hold(guard);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QTest::mouseClick(buttons[2], Qt::LeftButton);
+        buttons[0]->setEnabled(false);
+        delete buttons[1];
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, QList<int>{2});
+}
+
+TEST_F(KeptInput, AnOperationStartedByAKeptClickRunsBeforeTheNextKeptClick)
+{
+    QList<int> order;
+    QObject::connect(buttons[0], &QPushButton::clicked, [&] {
+        order << 0;
+        postClick(buttons[2]); // made during this operation, taken in by its wait
+        guard.pumpEvents();
+        order << -1; // the operation's end
+    });
+    QObject::connect(buttons[1], &QPushButton::clicked, [&] { order << 1; });
+    QObject::connect(buttons[2], &QPushButton::clicked, [&] { order << 2; });
+    {
+        OperationGuard::Hold hold(guard);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(order, (QList<int>{0, -1, 1, 2}));
+}
+
+TEST_F(KeptInput, AStopControlActsAtOnceWhileTheGuardIsHeld)
+{
+    guard.heldInput().letThrough(buttons[1]);
+    {
+        OperationGuard::Hold hold(guard);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        EXPECT_EQ(clicks, QList<int>{1});
+    }
+    guard.heldInput().stopLettingThrough(buttons[1]);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, (QList<int>{1, 0}));
+}
+
+// Kept ticks and kept clicks: the click goes first.
+TEST_F(KeptInput, AKeptClickRunsBeforeTheNextTimerTick)
+{
+    GuardedTimer timer(guard, QStringLiteral("Timer_x"));
+    QObject::connect(&timer, &GuardedTimer::timeout, [&] { clicks << 100; });
+    {
+        OperationGuard::Hold hold(guard);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+    }
+    EXPECT_TRUE(timer.fire());
+    EXPECT_EQ(clicks, (QList<int>{0, 100}));
 }

@@ -3,13 +3,20 @@
 #include "testapplication.h"
 #include "shell/designgrid.h"
 #include "shell/proportionallayout.h"
+#include "shell/skinchooser.h"
+#include "shell/stepstate.h"
 #include "shell/tabcontrol.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSet>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +174,108 @@ TEST_F(WindowLayout, ResizingKeepsTheSelectedPageInViewAndTheOthersOut)
     // Every page lies below the tab strip and inside the tab control.
     EXPECT_GE(w.page(3)->y(), w.tabs()->stripHeight() - 1);
     EXPECT_LE(w.page(3)->geometry().bottom(), w.tabs()->height());
+}
+
+// A maximised window keeps its scaled fonts through every change of style:
+// a step turning green and back, a skin chosen; the tab captions scale too.
+TEST_F(WindowLayout, ScaledFontsSurviveEveryChangeOfStyle)
+{
+    resizeInner(QSize(design::clientArea.width() * 3 / 2, design::clientArea.height() * 2));
+    auto *step = w.control<QPushButton>(QStringLiteral("Command_dac_jz"));
+    QWidget *frame = w.stepFrame(4);
+    QTabBar *strip = w.tabs()->tabBar();
+    const double scaled = design::fontPoints * 2;
+    auto expectScaled = [&](const char *after) {
+        EXPECT_DOUBLE_EQ(step->font().pointSizeF(), scaled) << after;
+        EXPECT_DOUBLE_EQ(frame->font().pointSizeF(), scaled) << after;
+        EXPECT_DOUBLE_EQ(strip->font().pointSizeF(), scaled) << "tab captions, " << after;
+        EXPECT_DOUBLE_EQ(QFontInfo(step->font()).pointSizeF(), QFontInfo(frame->font()).pointSizeF()) << after;
+    };
+    expectScaled("resize");
+    setStepState(step, StepState::Done);
+    expectScaled("step done");
+    setStepState(step, StepState::Face);
+    expectScaled("step reset");
+    for (const QString &skin : SkinChooser::skinNames) {
+        ASSERT_TRUE(w.skins().attach(skin));
+        QApplication::processEvents();
+        expectScaled(qPrintable(skin));
+        setStepState(step, StepState::Failed);
+        expectScaled(qPrintable(skin + QStringLiteral(", step failed")));
+        setStepState(step, StepState::Face);
+    }
+}
+
+namespace {
+
+// Ink left by one character in the font, fallback families included.
+bool leavesInk(const QFont &font, char32_t c)
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont f = font;
+    f.setPointSizeF(20);
+    painter.setFont(f);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&c, 1));
+    painter.end();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 200)
+                return true;
+    return false;
+}
+
+QStringList textsShownBy(QWidget *widget)
+{
+    QStringList texts;
+    if (auto *b = qobject_cast<QAbstractButton *>(widget))
+        texts << b->text();
+    if (auto *l = qobject_cast<QLabel *>(widget))
+        texts << l->text();
+    if (auto *g = qobject_cast<QGroupBox *>(widget))
+        texts << g->title();
+    if (auto *e = qobject_cast<QLineEdit *>(widget))
+        texts << e->text();
+    if (auto *c = qobject_cast<QComboBox *>(widget))
+        for (int i = 0; i < c->count(); ++i)
+            texts << c->itemText(i);
+    if (auto *t = qobject_cast<QTabBar *>(widget))
+        for (int i = 0; i < t->count(); ++i)
+            texts << t->tabText(i);
+    return texts;
+}
+
+} // namespace
+
+// Every character the window shows is drawn by the font it gets, including
+// symbols that a Chinese font may list but leave blank ("℃").
+TEST(DesktopFont, EveryCharacterTheWindowShowsIsDrawn)
+{
+    ProgramRig rig;
+    frmTest &w = rig.makeWindow();
+    ASSERT_TRUE(w.startUp());
+    // Texts that appear later: readings and results.
+    auto *temperature = w.control<QLineEdit>(QStringLiteral("Text_tADC_MV"));
+    ASSERT_TRUE(temperature);
+    temperature->setText(QStringLiteral("25.0℃"));
+
+    QSet<char32_t> checked;
+    for (QWidget *widget : w.findChildren<QWidget *>()) {
+        for (const QString &text : textsShownBy(widget)) {
+            for (char32_t c : text.toUcs4()) {
+                if (QChar::isSpace(c) || checked.contains(c))
+                    continue;
+                checked.insert(c);
+                EXPECT_TRUE(leavesInk(widget->font(), c))
+                    << "U+" << std::hex << unsigned(c) << " in \"" << text.toStdString() << "\" ("
+                    << widget->objectName().toStdString() << ", " << widget->font().family().toStdString() << ")";
+            }
+        }
+    }
+    EXPECT_TRUE(checked.contains(U'℃'));
+    EXPECT_GT(checked.size(), 200);
 }
 
 // At the designed size nothing sticks out of its frame or page, no two shown

@@ -3,7 +3,7 @@
 #include "programrig.h"
 #include "testapplication.h"
 
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 #include "shell/tabcontrol.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "programrig.h"
+#include "testapplication.h"
 
 #include "shell/skinchooser.h"
 #include "shell/stepstate.h"
@@ -7,7 +8,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -60,10 +65,35 @@ TEST(SkinFile, OnlyPlainFileNamesAreSkinNames)
         EXPECT_FALSE(SkinChooser::isPlainFileName(QString::fromLatin1(bad))) << bad;
 }
 
+// Images a skin names (the drop-down arrows) are built into the program.
+TEST(SkinFile, EveryImageASkinNamesIsBuiltIn)
+{
+    testsupport::ensureApplication();
+    static const QRegularExpression url(QStringLiteral(R"(url\((:[^)]+)\))"));
+    for (const QString &skin : SkinChooser::skinNames) {
+        const QString sheet = QString::fromUtf8(readFile(QStringLiteral(RX_SKIN_SOURCE_DIR "/") + skin));
+        int images = 0;
+        for (const auto &m : url.globalMatch(sheet)) {
+            ++images;
+            EXPECT_FALSE(QPixmap(m.captured(1)).isNull()) << skin.toStdString() << ": " << m.captured(1).toStdString();
+        }
+        EXPECT_GE(images, 2) << skin.toStdString() << " draws its own drop-down arrows";
+    }
+}
+
 class Skins : public ::testing::Test {
 protected:
     QString choiceFile() const { return rig.folder.filePath(QStringLiteral("pifu.csv")); }
     QComboBox *box(frmTest &w) const { return w.control<QComboBox>(QStringLiteral("ComboBox_pifu")); }
+    // Chooses an item as the operator does: opens the list and takes the item,
+    // whether or not it is the one shown.
+    void choose(frmTest &w, const QString &name)
+    {
+        QComboBox *list = box(w);
+        list->showPopup();
+        list->view()->setCurrentIndex(list->model()->index(list->findText(name), 0));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+    }
 
     ProgramRig rig;
 };
@@ -97,7 +127,7 @@ TEST_F(Skins, SelectingASkinAttachesItAndTheNextStartShowsIt)
     {
         frmTest &w = rig.makeWindow();
         ASSERT_TRUE(w.startUp());
-        box(w)->setCurrentIndex(box(w)->findText(QStringLiteral("qq2009.she")));
+        choose(w, QStringLiteral("qq2009.she"));
         EXPECT_EQ(w.skins().attached(), QStringLiteral("qq2009.she"));
         EXPECT_EQ(readFile(choiceFile()), QByteArray("\"qq2009.she\"\n"));
         rig.closeProgram();
@@ -105,6 +135,23 @@ TEST_F(Skins, SelectingASkinAttachesItAndTheNextStartShowsIt)
     frmTest &again = rig.makeWindow();
     ASSERT_TRUE(again.startUp());
     EXPECT_EQ(box(again)->currentText(), QStringLiteral("qq2009.she"));
+}
+
+// After start-up the box shows the saved skin while the default one is in
+// force; choosing the shown item is how the operator puts it in force.
+TEST_F(Skins, ChoosingTheSavedSkinAgainAttachesItAndRewritesTheFile)
+{
+    writeFile(choiceFile(), "\"vista.she\"\r\n");
+    frmTest &w = rig.makeWindow();
+    ASSERT_TRUE(w.startUp());
+    w.show();
+    ASSERT_EQ(box(w)->currentText(), QStringLiteral("vista.she"));
+    ASSERT_EQ(w.skins().attached(), QStringLiteral("china.she"));
+
+    choose(w, QStringLiteral("vista.she"));
+
+    EXPECT_EQ(w.skins().attached(), QStringLiteral("vista.she"));
+    EXPECT_EQ(readFile(choiceFile()), QByteArray("\"vista.she\"\n"));
 }
 
 TEST_F(Skins, TheSkinTestButtonLoadsOnlyFromTheSkinFolderAndSavesNothing)

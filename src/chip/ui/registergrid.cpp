@@ -74,6 +74,10 @@ RegisterGrid::RegisterGrid(shell::frmTest &window) : QObject(&window), window_(w
     grid_->setGeometry(8, 24, inner, 486);
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
+    // fitCells sizes the cells; the headers' font-dependent minimum must not
+    // widen them past the grid.
+    grid_->horizontalHeader()->setMinimumSectionSize(1);
+    grid_->verticalHeader()->setMinimumSectionSize(1);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);

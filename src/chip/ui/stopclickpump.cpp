@@ -1,5 +1,6 @@
 #include "chip/ui/stopclickpump.h"
 
+#include "shell/heldinput.h"
 #include "shell/operationguard.h"
 
 #include <QApplication>
@@ -8,71 +9,31 @@
 
 namespace rx::chip::ui {
 
-namespace {
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isInside(QObject *object, const QWidget *ancestor)
-{
-    for (QObject *o = object; o; o = o->parent())
-        if (o == ancestor)
-            return true;
-    return false;
-}
-} // namespace
-
 StopClickPump::StopClickPump(shell::OperationGuard &guard, QWidget *window, QWidget *stopControl,
                              std::function<void()> onStop)
     : guard_(guard), window_(window), stop_(stopControl), onStop_(std::move(onStop))
 {
-    qApp->installEventFilter(this);
+    guard_.heldInput().letThrough(stopControl);
+    if (window)
+        window->installEventFilter(this);
 }
 
 StopClickPump::~StopClickPump()
 {
-    qApp->removeEventFilter(this);
+    guard_.heldInput().stopLettingThrough(stop_);
+    if (window_)
+        window_->removeEventFilter(this);
 }
 
 void StopClickPump::pump()
 {
-    shell::OperationGuard::Hold hold(guard_);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-bool StopClickPump::mayReceiveInput(QObject *target) const
-{
-    if (stop_ && isInside(target, stop_))
-        return true;
-    if (QWidget *modal = QApplication::activeModalWidget(); modal && isInside(target, modal))
-        return true;
-    // Windows (QWindow) get the raw input first and pass it on to the widgets.
-    return !target->isWidgetType();
+    guard_.pumpEvents();
 }
 
 bool StopClickPump::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Close && watched == window_ && onStop_)
         onStop_();
-    if (isUserInput(event->type()) && !mayReceiveInput(watched))
-        return true;
     return QObject::eventFilter(watched, event);
 }
 

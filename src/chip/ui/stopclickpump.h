@@ -12,11 +12,12 @@ namespace rx::shell { class OperationGuard; }
 namespace rx::chip::ui {
 
 // An endless operation (the communication test) must be stoppable while the
-// window stays responsive. While installed, this filter lets user input
-// reach only the stop control and any modal message box; every other click
-// or key in the window is dropped, so no second operation can start. pump()
-// runs all pending events with the operation guard held, so timers still
-// wait their turn. Closing the window counts as a stop request.
+// window stays responsive. While this lives, input for the stop control acts
+// at once, in any wait of the operation; other clicks and keys are kept by the
+// operation guard and handed on once the operation has ended, so no second
+// operation starts inside this one. pump() runs all pending events with the
+// guard held, so timers still wait their turn. Closing the window counts as a
+// stop request.
 class StopClickPump : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +31,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool mayReceiveInput(QObject *target) const;
-
     shell::OperationGuard &guard_;
     QPointer<QWidget> window_;
     QPointer<QWidget> stop_;

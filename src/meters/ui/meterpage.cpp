@@ -1,7 +1,7 @@
-#include "meters/meterpage.h"
+#include "meters/ui/meterpage.h"
 
 #include "link/commands.h"
-#include "meters/form1moren.h"
+#include "meters/ui/form1moren.h"
 #include "meters/meterformat.h"
 #include "shell/controls.h"
 #include "shell/designgrid.h"
@@ -19,7 +19,7 @@ namespace {
 // Top of row i (ADC, ADL, ADH, DSL, DSH, value) in a meter frame.
 int rowTop(int i)
 {
-    return 34 + i * 52;
+    return 34 + i * 80;
 }
 } // namespace
 

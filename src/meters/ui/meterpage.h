@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meters/form1moren.h"
+#include "meters/ui/form1moren.h"
 #include "shell/guardedtimer.h"
 
 #include <QObject>

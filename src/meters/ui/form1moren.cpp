@@ -1,4 +1,4 @@
-#include "meters/form1moren.h"
+#include "meters/ui/form1moren.h"
 
 #include "link/commands.h"
 #include "shell/controls.h"
