@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/operatorview.h"
+#include "view/operatortexts.h"
 
 #include <QString>
 
@@ -25,9 +26,8 @@ public:
     // before the burn is declared failed.
     static constexpr int maxPolls = 30;
 
-    static inline const QString startText = QStringLiteral("开始烧写数据代码！");
-    static inline const QString connectFailedText =
-        QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
+    static inline const QString startText = optext::burnStart;
+    static inline const QString &connectFailedText = optext::connectFailed;
     static inline const QString doneText = QStringLiteral("烧写完毕。");
     static inline const QString notStartedText =
         QStringLiteral("烧写失败，变送器没有确认烧写命令，EEPROM未固化，请检查变送器后重新固化！");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/operatorview.h"
+#include "view/operatortexts.h"
 
 #include <QString>
 
@@ -28,7 +29,7 @@ public:
     // A group is read at most this often before the read gives up.
     static constexpr int triesPerGroup = 3;
 
-    static inline const QString readFailedText = QStringLiteral("读取失败，不能连接变送器！");
+    static inline const QString &readFailedText = optext::readFailed;
     static inline const QString readDoneText = QStringLiteral("读取成功！");
 
     FullRead(OwiAccess &owi, OperatorView &view) : owi_(owi), view_(view) {}

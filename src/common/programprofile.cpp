@@ -19,6 +19,7 @@ ProgramProfile ProgramProfile::rx40m()
     p.boardTestReadAddress = 44;
     p.hasWriteBit0Button = true;
     p.boardButtonCaption = QStringLiteral("RX-40M");
+    p.boardWindowCaption = QStringLiteral("RX-40M智能压力变送器板卡校准软件/V1.00");
     return p;
 }
 
@@ -39,6 +40,7 @@ ProgramProfile ProgramProfile::rx9kw()
     p.boardTestReadAddress = 13;
     p.hasWriteBit0Button = false;
     p.boardButtonCaption = QStringLiteral("RX-9KL");
+    p.boardWindowCaption = QStringLiteral("RX-9K/KP/O/C系列智能板卡校准软件/V1.00");
     return p;
 }
 

@@ -25,6 +25,7 @@ struct ProgramProfile {
     int boardTestReadAddress;
     bool hasWriteBit0Button; // Command11 on the board test panel
     QString boardButtonCaption;
+    QString boardWindowCaption; // the caption of the program's board window
 
     static ProgramProfile rx40m();
     static ProgramProfile rx9kw();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/adapterlink.h"
+#include "view/operatortexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,7 @@ class AdapterConnector {
 public:
     static inline const QString captionBase = QStringLiteral("RX-500系列电路板校准软件/");
     static inline const QString connectedSuffix = QStringLiteral("/已建立连接!");
-    static inline const QString connectFailed = QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
+    static inline const QString &connectFailed = optext::connectFailed;
     static constexpr int verTimeoutMs = 400;
 
     struct Result {

@@ -12,6 +12,7 @@
 #include "workflow/outputtarget.h"
 #include "view/controlnames.h"
 #include "view/operatorview.h"
+#include "view/operatortexts.h"
 
 #include <cstdlib>
 
@@ -60,7 +61,7 @@ void ChannelSettings::stepListChanged(const QString &list)
     if (list == Combo_ref_set || list == Combo_sp_pga)
         updateSignalRange();
     else if (list == Combo_EXT_TEMP_set)
-        view.setText(Label_Q5, view.value(list) == 0 ? QStringLiteral("温度") : QStringLiteral("桥压"));
+        view.setText(Label_Q5, view.value(list) == 0 ? optext::temperatureSource : optext::bridgeVoltageSource);
 }
 
 void ChannelSettings::updateSignalRange()

@@ -2,6 +2,7 @@
 
 #include "workflow/channelmath.h"
 #include "workflow/workflowcontext.h"
+#include "view/operatortexts.h"
 
 #include <QString>
 
@@ -24,8 +25,7 @@ public:
     static constexpr int afterGainOneMs = 100;
     static constexpr int applyRateIndex = 9; // "10Hz(50/60Hz陷波器)"
     static constexpr std::uint8_t gainOneRate150Hz = 0x04;
-    static inline const QString connectFailedText =
-        QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
+    static inline const QString &connectFailedText = optext::connectFailed;
     static inline const QString clampRefusedText = QStringLiteral("箝位值超出可设范围，未采用，请重新选择！");
 
     explicit ChannelSettings(WorkflowContext &context) : ctx_(context) {}

@@ -3,6 +3,7 @@
 #include "workflow/dacfit.h"
 #include "workflow/outputtarget.h"
 #include "workflow/workflowcontext.h"
+#include "view/operatortexts.h"
 
 #include <QString>
 
@@ -33,8 +34,7 @@ public:
     static constexpr int meterReadMs = 400;
     static constexpr int readBackMs = 350;
 
-    static inline const QString connectFailedText =
-        QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
+    static inline const QString &connectFailedText = optext::connectFailed;
     static inline const QString doneText = QStringLiteral("DAC校准结束，结果已写入板卡。");
     static inline const QString meterFailedText =
         QStringLiteral("DAC校准停止：表计读数无效，未写入校准结果，请检查调试器后重试！");

@@ -11,6 +11,7 @@
 #include "view/controlnames.h"
 #include "workflow/channelmath.h"
 #include "workflow/outputtarget.h"
+#include "view/operatortexts.h"
 
 namespace rx::workflow::optionpage {
 
@@ -75,7 +76,7 @@ void unpack(OperatorView &view, const chip::RamImage &image)
     if (const auto range = signalRangeText(view.value(control::Combo_ref_set), view.text(control::Combo_sp_pga)))
         view.setText(control::Label_input_mv, *range);
     view.setText(control::Label_Q5,
-                 view.value(control::Combo_EXT_TEMP_set) == 0 ? QStringLiteral("温度") : QStringLiteral("桥压"));
+                 view.value(control::Combo_EXT_TEMP_set) == 0 ? optext::temperatureSource : optext::bridgeVoltageSource);
 }
 
 void selectWithTwin(OperatorView &view, const QString &list, int index)

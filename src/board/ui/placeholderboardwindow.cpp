@@ -7,16 +7,11 @@
 
 namespace rx::board {
 
-QString PlaceholderBoardWindow::captionFor(const ProgramProfile &profile)
-{
-    return profile.id == QLatin1String("rx40m") ? rx40mCaption : rx9kCaption;
-}
-
 PlaceholderBoardWindow::PlaceholderBoardWindow(const ProgramProfile &profile, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("BoardWindowPlaceholder"));
-    setWindowTitle(captionFor(profile));
+    setWindowTitle(profile.boardWindowCaption);
     auto *layout = new QVBoxLayout(this);
     auto *note = new QLabel(comingLaterText, this);
     note->setObjectName(QStringLiteral("Label_coming_later"));

@@ -6,6 +6,7 @@
 #include "coefficients/tailencoding.h"
 #include "records/calibrationrecord.h"
 #include "view/operatorview.h"
+#include "view/operatortexts.h"
 
 #include <QString>
 
@@ -51,12 +52,12 @@ QString fiveDecimals(double value);
 
 // The program's status texts of these sequences.
 namespace text {
-inline const QString readFailed = QStringLiteral("读取失败，不能连接变送器！");
+inline const QString &readFailed = optext::readFailed;
 inline const QString writingCoefficients = QStringLiteral("系数计算完毕，正在写入数据！");
 inline const QString calibrationDone = QStringLiteral("数据保存完毕，校准结束，已释放变送器。");
-inline const QString connectFailed = QStringLiteral("连接失败，请检查端口是否正确，调试器是否正常！");
+inline const QString &connectFailed = optext::connectFailed;
 inline const QString connectFailedShort = QStringLiteral("连接失败！");
-inline const QString burnStart = QStringLiteral("开始烧写数据代码！");
+inline const QString &burnStart = optext::burnStart;
 // The burn failed after every coefficient was written.
 inline const QString burnFailed = QStringLiteral("烧写失败，系数已写入工作寄存器但未固化，请检查变送器后重新固化！");
 // A write of the operation was answered "Err": the chip does not hold the

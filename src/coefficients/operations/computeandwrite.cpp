@@ -1,6 +1,6 @@
 #include "coefficients/operations/computeandwrite.h"
 
-#include "board/itemcodec.h"
+#include "codecs/codecs.h"
 #include "chip/chipsteps.h"
 #include "chip/eepromburn.h"
 #include "chip/owiaccess.h"
@@ -23,12 +23,12 @@ PointTableFromSetup pointTableFromSetup(const records::CalibrationRecord &setup)
     t.T = setup.temperaturePointsPosition + 1;
     t.N = setup.pressurePointsPosition + 2;
     for (int k = 0; k < 4; ++k) {
-        t.target[k] = board::leadingNumber(setup.pressureStandards[k]);
+        t.target[k] = codecs::leadingNumber(setup.pressureStandards[k]);
         for (int r = 0; r < 3; ++r)
-            t.adc[r][k] = board::leadingNumber(setup.pressureReadings[r][k]);
+            t.adc[r][k] = codecs::leadingNumber(setup.pressureReadings[r][k]);
     }
     for (int r = 0; r < 3; ++r)
-        t.temp[r] = board::leadingNumber(setup.temperatureStandards[r]);
+        t.temp[r] = codecs::leadingNumber(setup.temperatureStandards[r]);
     result.readingsPresent = !setup.pressureReadings[0][0].isEmpty();
     return result;
 }

@@ -1,6 +1,6 @@
 #include "coefficients/operations/rangescalingoperations.h"
 
-#include "board/itemcodec.h"
+#include "codecs/codecs.h"
 #include "chip/chipsteps.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
@@ -42,7 +42,7 @@ double outputFullScale(records::OutputType target)
 
 OutputSpan targetOutputSpan(records::OutputType target, const QString &lowEnd, const QString &highEnd)
 {
-    return outputSpan(board::leadingNumber(lowEnd), board::leadingNumber(highEnd), outputFullScale(target));
+    return outputSpan(codecs::leadingNumber(lowEnd), codecs::leadingNumber(highEnd), outputFullScale(target));
 }
 
 bool ShortCommit::run(chip::OwiAccess &owi, OperatorView &view, int pollPauseMs)
@@ -103,7 +103,7 @@ void RangeScalingOperations::readAndShow(int readWaitMs)
     view_.setText(control::Text_scale_off, offsetText);
     view_.setText(control::Text_scale_s, factorText);
     // The computation works from the shown texts, as the operator sees them.
-    shown_ = RangeScaling{board::leadingNumber(offsetText), board::leadingNumber(factorText)};
+    shown_ = RangeScaling{codecs::leadingNumber(offsetText), codecs::leadingNumber(factorText)};
 }
 
 void RangeScalingOperations::release()
@@ -150,8 +150,8 @@ RangeScalingOperations::Result RangeScalingOperations::storeNewScaling(const Ran
         return finish(Result::NotConnected);
 
     readAndShow(wait::ReadBack);
-    const RangeEnds ends{board::leadingNumber(ranges.LP0), board::leadingNumber(ranges.HP0),
-                         board::leadingNumber(ranges.LP1), board::leadingNumber(ranges.HP1)};
+    const RangeEnds ends{codecs::leadingNumber(ranges.LP0), codecs::leadingNumber(ranges.HP0),
+                         codecs::leadingNumber(ranges.LP1), codecs::leadingNumber(ranges.HP1)};
     // Equal range ends, a zero factor or a scaling the registers cannot hold
     // is refused before anything is written; the new boxes stay empty.
     const Computed<RangeScaling> next = computeRangeScaling(shown_, ends, ranges.output);
