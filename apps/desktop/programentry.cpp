@@ -5,6 +5,7 @@
 #include "chip/ui/chippage.h"
 #include "coefficients/ui/coefficientcontroller.h"
 #include "common/programfolder.h"
+#include "common/version.h"
 #include "meters/meterpage.h"
 #include "shell/desktopfont.h"
 #include "shell/desktopservices.h"
@@ -21,9 +22,11 @@ int runProgram(const ProgramProfile &profile, int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(profile.id);
+    QApplication::setApplicationVersion(QString::fromLatin1(projectVersion));
 
     QCommandLineParser options;
     options.addHelpOption();
+    options.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("Keep pifu.csv and the record database in DIR."),
                                      QStringLiteral("DIR"));
