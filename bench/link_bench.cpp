@@ -105,4 +105,19 @@ BENCHMARK_CAPTURE(VerOverPseudoTerminal, rx9kw, rx::ProgramProfile::rx9kw())
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(VerInProcess)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// Debian's libbenchmark reports itself as built for debugging; the context
+// line rx500_build_type says how the code measured here was built.
+int main(int argc, char **argv)
+{
+#ifdef NDEBUG
+    benchmark::AddCustomContext("rx500_build_type", RX_BUILD_TYPE " (NDEBUG)");
+#else
+    benchmark::AddCustomContext("rx500_build_type", RX_BUILD_TYPE " (assertions on)");
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

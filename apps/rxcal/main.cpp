@@ -3,6 +3,8 @@
 
 #include "cli.h"
 
+#include "common/version.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -114,6 +116,10 @@ int main(int argc, char **argv)
         }
         if (opt == QLatin1String("--help") && args.isEmpty()) {
             usage(stdout);
+            return Success;
+        }
+        if (opt == QLatin1String("--version") && args.isEmpty()) {
+            std::printf("rxcal %s\n", rx::projectVersion);
             return Success;
         }
         static const QStringList withValue{QStringLiteral("--profile"), QStringLiteral("--port"),

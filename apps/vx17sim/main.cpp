@@ -9,6 +9,7 @@
 #include "simserver.h"
 
 #include "common/clock.h"
+#include "common/version.h"
 #include "link/porttable.h"
 #include "sim/simbench.h"
 #include "sim/simrx40m.h"
@@ -47,6 +48,7 @@ Options parse(const QCoreApplication &app)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Simulated VX17 calibration adapter on a pseudo-terminal."));
     p.addHelpOption();
+    p.addVersionOption();
     const QCommandLineOption claim({QStringLiteral("claim")}, QStringLiteral("Claim port number N (1-15) so the programs find the simulator as COM0N."), QStringLiteral("N"));
     const QCommandLineOption pace({QStringLiteral("pace")}, QStringLiteral("Send replies at the pace of 38400 baud."));
     const QCommandLineOption panel({QStringLiteral("panel")}, QStringLiteral("Show the bench panel window."));
@@ -147,6 +149,7 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vx17sim"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(rx::projectVersion));
     const Options opt = parse(*app);
 
     PtyEndpoint pty;

@@ -3,6 +3,7 @@
 #include "app/programwindow.h"
 
 #include "common/programfolder.h"
+#include "common/version.h"
 #include "shell/desktopfont.h"
 #include "shell/desktopservices.h"
 
@@ -17,8 +18,11 @@ int runProgram(const ProgramProfile &profile, int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(profile.id);
 
+    QApplication::setApplicationVersion(QString::fromLatin1(projectVersion));
+
     QCommandLineParser options;
     options.addHelpOption();
+    options.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("Keep pifu.csv and the record database in DIR."),
                                      QStringLiteral("DIR"));

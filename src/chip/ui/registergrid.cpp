@@ -91,7 +91,8 @@ RegisterGrid::RegisterGrid(shell::frmTest &window) : QObject(&window), window_(w
         }
     }
     writeHeaders();
-    grid_->viewport()->installEventFilter(this);
+    viewport_ = grid_->viewport();
+    viewport_->installEventFilter(this);
 
     label(ram, QStringLiteral("Label_Text2"), QStringLiteral("数据:"), QRect(8, 518, 50, 30));
     Text2 = text(ram, QStringLiteral("Text2"), QRect(62, 518, 100, 30));
@@ -264,7 +265,10 @@ void RegisterGrid::RD_RAM_Click()
 
 bool RegisterGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // Compared by the pointer kept at start-up: the filter also sees the
+    // viewport's events while the window tears the grid down, when the grid
+    // can no longer be asked for its viewport.
+    if (watched == viewport_ && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = grid_->indexAt(mouse->position().toPoint());
         MSFlexGrid2_MouseDown(index.row(), index.column(), mouse->button());

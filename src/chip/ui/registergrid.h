@@ -63,6 +63,7 @@ private:
 
     shell::frmTest &window_;
     QTableWidget *grid_ = nullptr;
+    QObject *viewport_ = nullptr; // the grid's viewport, whose mouse presses are filtered
     QLineEdit *Text2 = nullptr;
     QMenu *menu_ = nullptr;
     int selected_ = 0;
