@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct FieldCase {
     RegisterField chipField;
     double value;
 };
+
+void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.name; }
 
 class CompensationTable : public ::testing::TestWithParam<FieldCase> {};
 
@@ -183,6 +186,8 @@ const ModelCase kModels[] = {
     {"extremeCodes", fullImage(extremes(), 127, {3, -0.4999, -8388608}, {1.0, 255.5}, 255, 0, -32768, 32767)},
     {"negativeScaling", fullImage(calibratedBoard(), 0, {0, 0.25, -1}, {-0.75, 0.5}, 0, 255, 32767, -32768)},
 };
+
+void PrintTo(const ModelCase &c, std::ostream *os) { *os << c.name; }
 
 class WholeCompensation : public ::testing::TestWithParam<ModelCase> {};
 
