@@ -16,7 +16,7 @@ namespace {
 using namespace rx::coefficients;
 
 // What the bench promises: the default sensor on a fresh board is off by
-// percent, and a four-point calibration with the shared model brings it
+// percent, and a four-point calibration with the program's encoders brings it
 // within 0.01 % of span at the points and 0.05 % between them.
 TEST_F(ChipBench, FourPointCalibrationMeetsTheBenchAccuracy)
 {
