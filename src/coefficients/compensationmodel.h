@@ -7,7 +7,9 @@
 // The chip's compensation, as the calculation library fits it and the chip
 // applies it (steps 1–7 of the bench model): from a raw pressure conversion
 // and the chip temperature to the output DAC code. Pure functions only, so
-// the simulator, the library's tests and the program share one definition.
+// the library's tests and the program share one definition. The simulated
+// chip keeps a table of its own (sim/simcompensation.h); tests/sim holds the
+// two against each other.
 namespace rx::coefficients {
 
 inline constexpr double kReferenceTemperature = 25.0; // °C, where dT = 0

@@ -1,6 +1,6 @@
 #include "sim/simchip.h"
 
-#include "coefficients/compensationmodel.h"
+#include "sim/simcompensation.h"
 #include "sim/simnoise.h"
 #include "sim/simsensor.h"
 
@@ -46,19 +46,18 @@ ChipRegisters SimChip::factoryEeprom(std::uint32_t seed)
     e[0x82] = 0x07;
     e[0x83] = 0xE1;
     e[0x84] = 0x01;
-    e[ClampHigh] = 32;          // 22.5 mA
-    e[ClampLow] = 75;           // 3.516 mA
+    putField(e, compfield::ClampHigh, 32);   // 22.5 mA
+    putField(e, compfield::ClampLow, 75);    // 3.516 mA
     // End-point trim for the default bridge (1.2 to 19.4 mV) at gain 64:
     // X runs -0.6..0.6 over the range, and OS + gain * X lands on 1/6..5/6
     // of full scale; the bow and the temperature drift stay uncorrected.
-    e[Gain] = 0x47;
-    e[Gain + 1] = 0x1C;         // 0.5556
-    e[OutputOffset] = 64;       // OS = 0.5
-    e[ScaleGain] = 0x01;        // range scaling 1.0
-    putSigned24(e, RawOffset, 1382451);
-    e[FineGain] = 0x07;
-    e[FineGain + 1] = 0xBC;     // S = 0.0302
-    e[DigitalGain] = 0x95;      // n = 2; bits 5–0 are the maker's
+    putField(e, compfield::Gain, 5.0 / 9.0);
+    putField(e, compfield::OutputOffset, 0.5);
+    putField(e, compfield::ScaleFactor, 1.0);
+    putField(e, compfield::DigitalOffset, 1382451);
+    putField(e, compfield::FineGain, 0.030212);
+    e[compfield::GainShift.address] = 0x15; // the maker's bits 5–0
+    putField(e, compfield::GainShift, 2);
     // Chip identity from the seed.
     const std::uint64_t id = mixBits(seed ^ 0x1D1D1D1Dull);
     for (int k = 0; k < 4; ++k)
@@ -70,10 +69,6 @@ ChipRegisters SimChip::calibratedEeprom() const
 {
     using namespace chipreg;
     ChipRegisters e = factoryEeprom(seed_);
-    auto put16 = [&e](int address, int value) {
-        e[address] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-        e[address + 1] = static_cast<std::uint8_t>(value & 0xFF);
-    };
     e[SysConfig1] = 0x59;       // what a factory write leaves on a current board, diagnostics on
     e[SysConfig2] = 0x02;
     e[PressureConfig2] = 0x04;  // calibrated results stored
@@ -82,18 +77,16 @@ ChipRegisters SimChip::calibratedEeprom() const
     const auto &stage = stage_.errors(SimOutputStage::Kind::Current);
     const double o = stage.offset * 65536.0 / SimOutputStage::currentFullScale * 32767.0 / 65535.0;
     const double g = 65535.0 / (1.0 + stage.gain) - 65535.0;
-    put16(DacOffset, static_cast<int>(std::lround(o)));
-    put16(DacGain, static_cast<int>(std::lround(g)));
+    putField(e, compfield::DacOffset, o);
+    putField(e, compfield::DacGain, g);
     // Temperature and bow terms of an earlier fit.
-    put16(0xAB, 2223);          // CT1 5.3e-4 at 2^22
-    put16(0xB1, 6291);          // STC1 1.5e-3 at 2^22
-    put16(0xB5, 1311);          // KS 0.04 at 2^15
-    put16(0xB7, -655);          // coefficient 9, -0.01 at 2^16
-    // A range migrated once: factor 1.0625, offset 0.0104.
-    putSigned24(e, 0xB9, 0x015555);
-    e[ScaleGain] = 0x01;
-    e[ScaleGain + 1] = 0x10;
-    e[ScaleGain + 2] = 0x00;
+    putField(e, compfield::CT1, 5.3e-4);
+    putField(e, compfield::STC1, 1.5e-3);
+    putField(e, compfield::KS, 0.04);
+    putField(e, compfield::K3, -0.01);
+    // A range migrated once.
+    putField(e, compfield::ScaleOffset, 1.0 / 96.0);
+    putField(e, compfield::ScaleFactor, 1.0625);
     // The identity the factory write gave it.
     const std::uint64_t id = mixBits(seed_ ^ 0xCA1B0A7Dull) & 0x7FFFFFFF;
     for (int k = 0; k < 4; ++k)
@@ -349,9 +342,7 @@ void SimChip::convert(std::uint64_t sample)
         break;
     }
     const int rawCode = limitedCode(raw);
-    // The same model the coefficient calculation fits.
-    const auto result =
-        coefficients::compensate(coefficients::decodeCompensationRegisters(regs_), rawCode, celsius);
+    const CompensationSteps result = compensate(decodeCompensation(regs_), rawCode, celsius);
 
     const bool storeRaw = regs_[PressureConfig2] & 0x01;
     putSigned24(regs_, PressureResult, storeRaw ? rawCode : limitedCode(result.y * 8388608.0));
@@ -405,14 +396,7 @@ ChipRegisters SimChip::registerValues(qint64 nowMs)
 
 int SimChip::correctedDirectCode(int nominal) const
 {
-    using namespace chipreg;
-    const auto signed16 = [this](int address) {
-        return static_cast<std::int16_t>((regs_[address] << 8) | regs_[address + 1]);
-    };
-    const double o = signed16(DacOffset);
-    const double g = signed16(DacGain);
-    const double corrected = (1.0 + g / 65535.0) * (nominal - o * 65535.0 / 32767.0);
-    return static_cast<int>(std::lround(std::clamp(corrected, 0.0, 65535.0)));
+    return static_cast<int>(std::lround(correctedDacCode(decodeCompensation(regs_), nominal)));
 }
 
 int SimChip::outputDacCode(qint64 nowMs)

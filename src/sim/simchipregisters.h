@@ -7,8 +7,8 @@ namespace rx::sim {
 
 using ChipRegisters = std::array<std::uint8_t, 256>;
 
-// Addresses the chip model uses by name
-// (the compensation decodes its own through the shared model).
+// Addresses the chip model uses by name (the compensation's fields are in
+// simcompensation.h).
 namespace chipreg {
 constexpr int Command = 0x00;        // reads 129 in command mode; 0x24 releases
 constexpr int Status = 0x02;
@@ -24,16 +24,6 @@ constexpr int SysConfig1 = 0xA1;
 constexpr int SysConfig2 = 0xA2;
 constexpr int PressureConfig1 = 0xA4;
 constexpr int PressureConfig2 = 0xA5;
-constexpr int ClampHigh = 0xA7;
-constexpr int ClampLow = 0xA8;
-constexpr int Gain = 0xAF;
-constexpr int ScaleGain = 0xBC;      // 0xBC–0xBE
-constexpr int DacOffset = 0xC5;      // o, signed 0xC5–0xC6
-constexpr int DacGain = 0xC7;        // g, signed 0xC7–0xC8
-constexpr int RawOffset = 0xC9;      // OFF, 0xC9–0xCB
-constexpr int FineGain = 0xCC;       // S, 0xCC–0xCD
-constexpr int OutputOffset = 0xCE;   // OS × 128
-constexpr int DigitalGain = 0xD7;    // bits 7–6
 
 constexpr std::uint8_t CommandModeAnswer = 129;
 constexpr std::uint8_t ReleaseCode = 0x24;
