@@ -100,9 +100,13 @@ void VerInProcess(benchmark::State &state)
 } // namespace
 
 BENCHMARK_CAPTURE(VerOverPseudoTerminal, rx40m, rx::ProgramProfile::rx40m())
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(VerOverPseudoTerminal, rx9kw, rx::ProgramProfile::rx9kw())
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(VerInProcess)->Unit(benchmark::kMicrosecond);
 
 // Debian's libbenchmark reports itself as built for debugging; the context

@@ -40,7 +40,8 @@ std::optional<Item> itemFrom(const QString &addressText, const QString &typeText
         return std::nullopt;
     }
     if (*address + rx::board::itemSize(*type) - 1 > rx::board::BoardAccess::lastDataAddress) {
-        problem = QStringLiteral("a %1 item at %2 runs past address 255").arg(rx::board::valueTypeText(*type)).arg(*address);
+        problem =
+            QStringLiteral("a %1 item at %2 runs past address 255").arg(rx::board::valueTypeText(*type)).arg(*address);
         return std::nullopt;
     }
     return Item{*address, *type};
@@ -112,13 +113,13 @@ int boardWrite(Session &s)
     const QString &value = s.args[1];
     switch (rx::board::encodeItem(value, item->type, s.profile->boardByteOrder).status) {
     case rx::board::EncodeStatus::NotWritable:
-        return usageError(QStringLiteral("%1 items are read-only; write them as U16").arg(rx::board::valueTypeText(item->type)));
+        return usageError(
+            QStringLiteral("%1 items are read-only; write them as U16").arg(rx::board::valueTypeText(item->type)));
     case rx::board::EncodeStatus::OutOfRange:
         return usageError(item->type == rx::board::ValueType::UF
                               ? QStringLiteral("%1 is no single-precision number").arg(value)
                               : QStringLiteral("%1 does not round to a 32-bit integer").arg(value));
-    case rx::board::EncodeStatus::Ok:
-        break;
+    case rx::board::EncodeStatus::Ok: break;
     }
     if (!s.connect()) {
         printOut(rx::cmd::Err);

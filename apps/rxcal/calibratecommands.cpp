@@ -5,16 +5,16 @@
 
 #include "chip/owiaccess.h"
 #include "chip/ramimage.h"
-#include "consoleview.h"
-#include "workflow/optionpage.h"
 #include "coefficients/operations/computeandwrite.h"
 #include "coefficients/operations/filecalibration.h"
 #include "coefficients/operations/pointtablefile.h"
 #include "coefficients/vexa001library.h"
 #include "common/programfolder.h"
 #include "common/prompt.h"
+#include "consoleview.h"
 #include "records/recordstore.h"
 #include "records/recordstoresettings.h"
+#include "workflow/optionpage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +93,9 @@ int calibrate(Session &s)
         return usageError(QStringLiteral("%1: not a regular file").arg(files.first()));
     if (info.size() > maxPointTableBytes)
         return usageError(QStringLiteral("%1: %2 bytes is too large for a point table (at most %3)")
-                              .arg(files.first()).arg(info.size()).arg(maxPointTableBytes));
+                              .arg(files.first())
+                              .arg(info.size())
+                              .arg(maxPointTableBytes));
     QFile in(files.first());
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         return usageError(QStringLiteral("cannot read %1").arg(files.first()));
@@ -111,8 +113,9 @@ int calibrate(Session &s)
     if (keepRecord) {
         rx::records::RecordStoreSettings settings(rx::programFolder(*s.profile));
         if (!rx::records::RecordStore::succeeded(store.open(settings))) {
-            std::fprintf(stderr, "rxcal: the record database %s cannot be opened (%s); "
-                                 "--no-record calibrates without keeping a record\n",
+            std::fprintf(stderr,
+                         "rxcal: the record database %s cannot be opened (%s); "
+                         "--no-record calibrates without keeping a record\n",
                          qPrintable(rx::records::RecordStore::databasePath(settings.programFolder())),
                          qPrintable(store.lastError()));
             return Failure;
@@ -136,16 +139,14 @@ int calibrate(Session &s)
     case FileCalibration::Result::ReadFailed:
         std::fprintf(stderr, "rxcal: the chip's configuration could not be read; nothing was written\n");
         return Failure;
-    case FileCalibration::Result::CalibrationFailed:
-        return Failure;
+    case FileCalibration::Result::CalibrationFailed: return Failure;
     case FileCalibration::Result::NotWritten:
         printResults(computeAndWrite);
         std::fprintf(stderr, "rxcal: a register write was answered Err; the coefficients are not all written "
                              "and nothing was burned\n");
         return Failure;
     case FileCalibration::Result::NotBurned:
-    case FileCalibration::Result::Done:
-        break;
+    case FileCalibration::Result::Done: break;
     }
     printResults(computeAndWrite);
     // The failure that decides the outcome is the last line.
@@ -164,16 +165,16 @@ int calibrate(Session &s)
 const char *calibrateSummary()
 {
     static const QByteArray text =
-        QString(QStringLiteral("compute-and-write from a saved point table FILE; burns the EEPROM\n")
-         + QStringLiteral(
-             "The board must be powered in the target's output mode, with the channel settings\n"
-             "the readings were taken with. calibrate activates the chip, reads its configuration,\n"
-             "computes and writes the coefficients, stores the calibration record under the chip's\n"
-             "identity in the program's record database and burns the EEPROM, which releases the\n"
-             "chip. It prints the identity and the coefficients; exit 0 when the board is done.\n"
-             "  --no-burn    leave the coefficients in the working registers only (chip stays active)\n"
-             "  --no-record  keep no calibration record\n")
-         + pointTableFileFormat())
+        QString(
+            QStringLiteral("compute-and-write from a saved point table FILE; burns the EEPROM\n")
+            + QStringLiteral("The board must be powered in the target's output mode, with the channel settings\n"
+                             "the readings were taken with. calibrate activates the chip, reads its configuration,\n"
+                             "computes and writes the coefficients, stores the calibration record under the chip's\n"
+                             "identity in the program's record database and burns the EEPROM, which releases the\n"
+                             "chip. It prints the identity and the coefficients; exit 0 when the board is done.\n"
+                             "  --no-burn    leave the coefficients in the working registers only (chip stays active)\n"
+                             "  --no-record  keep no calibration record\n")
+            + pointTableFileFormat())
             .replace(QLatin1Char('\n'), QStringLiteral("\n    "))
             .toUtf8();
     return text.constData();

@@ -2,12 +2,12 @@
 
 #include "cli.h"
 
-#include "consoleview.h"
 #include "chip/eepromburn.h"
 #include "chip/fullread.h"
 #include "chip/owiaccess.h"
 #include "chip/ramimage.h"
 #include "common/prompt.h"
+#include "consoleview.h"
 #include "link/commands.h"
 
 #include <optional>
@@ -70,8 +70,9 @@ int readCommand(Session &s)
             return failed();
         const auto bytes = rx::chip::OwiAccess::exactBytes(reply, n);
         if (!bytes) {
-            std::fprintf(stderr, "rxcal: the reply to a read of %d register(s) at %02X does not hold %d byte value(s): %s\n",
-                         n, a, n, qPrintable(reply));
+            std::fprintf(stderr,
+                         "rxcal: the reply to a read of %d register(s) at %02X does not hold %d byte value(s): %s\n", n,
+                         a, n, qPrintable(reply));
             return failed();
         }
         for (int v : *bytes)
@@ -155,8 +156,7 @@ int dumpCommand(Session &s)
     case rx::chip::FullRead::Result::Unreachable:
         std::fprintf(stderr, "rxcal: the board does not answer (register CF)\n");
         return Failure;
-    case rx::chip::FullRead::Result::ChipNotAnswering:
-        return Failure;
+    case rx::chip::FullRead::Result::ChipNotAnswering: return Failure;
     case rx::chip::FullRead::Result::GroupFailed:
         std::fprintf(stderr, "rxcal: registers %02X-%02X did not answer in %d tries\n", read.failedGroup(),
                      read.failedGroup() + rx::chip::FullRead::groupSize - 1, rx::chip::FullRead::triesPerGroup);
@@ -190,8 +190,7 @@ const CommandRegistration chipCommands{
     {21, "write", "write ADDR BYTE...",
      "write bytes (decimal or 0x-hexadecimal) to registers from hexadecimal ADDR; print each reply",
      [](Session &s) { return writeCommand(s); }},
-    {22, "dump", "dump",
-     "full read of the chip's configuration; print 0x80-0xDB as a 16-per-line hexadecimal table",
+    {22, "dump", "dump", "full read of the chip's configuration; print 0x80-0xDB as a 16-per-line hexadecimal table",
      [](Session &s) { return dumpCommand(s); }},
     {23, "burn", "burn",
      "copy the chip's registers into its EEPROM and release the chip; exit 0 when the burn finished",

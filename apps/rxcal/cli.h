@@ -31,10 +31,10 @@ public:
 // The options every subcommand shares, and the link they lead to.
 struct Session {
     const rx::ProgramProfile *profile = nullptr;
-    int port = 0;          // --port N
-    QString device;        // --device PATH
-    int timeoutMs = -1;    // --timeout MS; -1: the command's own
-    QStringList args;      // what is left after the options
+    int port = 0;       // --port N
+    QString device;     // --device PATH
+    int timeoutMs = -1; // --timeout MS; -1: the command's own
+    QStringList args;   // what is left after the options
 
     rx::SystemClock clock;
     StderrStatus status;

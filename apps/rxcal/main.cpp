@@ -71,10 +71,11 @@ bool Session::connect()
         link->setPortNumber(port);
         if (!link->openPort()) {
             const QString path = ports->table().pathFor(port);
-            std::fprintf(stderr, "rxcal: cannot open %s%s: %s\n",
-                         qPrintable(device.isEmpty() ? rx::AdapterConnector::entryFor(port) : device),
-                         device.isEmpty() && !path.isEmpty() ? qPrintable(QStringLiteral(" (") + path + QLatin1Char(')')) : "",
-                         openFailureText(ports->lastFailure()));
+            std::fprintf(
+                stderr, "rxcal: cannot open %s%s: %s\n",
+                qPrintable(device.isEmpty() ? rx::AdapterConnector::entryFor(port) : device),
+                device.isEmpty() && !path.isEmpty() ? qPrintable(QStringLiteral(" (") + path + QLatin1Char(')')) : "",
+                openFailureText(ports->lastFailure()));
             return false;
         }
         return true;
@@ -87,11 +88,10 @@ namespace {
 
 void usage(FILE *to)
 {
-    std::fprintf(to,
-                 "usage: rxcal [--profile rx40m|rx9kw] [--port N | --device PATH] [--timeout MS] COMMAND [ARGS]\n\n"
-                 "Without --port or --device the adapter is found by the port search.\n"
-                 "Exit status: 0 success, 1 failure (the adapter answered Err or nothing), 2 usage error.\n\n"
-                 "commands:\n");
+    std::fprintf(to, "usage: rxcal [--profile rx40m|rx9kw] [--port N | --device PATH] [--timeout MS] COMMAND [ARGS]\n\n"
+                     "Without --port or --device the adapter is found by the port search.\n"
+                     "Exit status: 0 success, 1 failure (the adapter answered Err or nothing), 2 usage error.\n\n"
+                     "commands:\n");
     for (const Command &c : commands())
         std::fprintf(to, "  %-34s %s\n", c.usage, c.summary);
 }

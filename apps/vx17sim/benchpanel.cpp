@@ -21,9 +21,9 @@ QString modeText(rx::sim::OutputMode m)
 }
 
 const char *const faultCommands[] = {
-    "fault clear", "fault noreply", "fault late 600", "fault badcheck", "fault lowercase", "fault nobrace",
-    "fault nobrace always", "fault split 4 5", "fault trailing", "bridge open", "bridge short", "bridge ok",
-    "chip silent", "chip ok", "burn stuck", "burn ok", "eeprom corrupt"};
+    "fault clear",          "fault noreply",   "fault late 600", "fault badcheck", "fault lowercase", "fault nobrace",
+    "fault nobrace always", "fault split 4 5", "fault trailing", "bridge open",    "bridge short",    "bridge ok",
+    "chip silent",          "chip ok",         "burn stuck",     "burn ok",        "eeprom corrupt"};
 
 } // namespace
 

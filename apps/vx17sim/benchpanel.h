@@ -2,9 +2,9 @@
 
 #include "sim/simbench.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>

@@ -49,14 +49,25 @@ Options parse(const QCoreApplication &app)
     p.setApplicationDescription(QStringLiteral("Simulated VX17 calibration adapter on a pseudo-terminal."));
     p.addHelpOption();
     p.addVersionOption();
-    const QCommandLineOption claim({QStringLiteral("claim")}, QStringLiteral("Claim port number N (1-15) so the programs find the simulator as COM0N."), QStringLiteral("N"));
+    const QCommandLineOption claim(
+        {QStringLiteral("claim")},
+        QStringLiteral("Claim port number N (1-15) so the programs find the simulator as COM0N."), QStringLiteral("N"));
     const QCommandLineOption pace({QStringLiteral("pace")}, QStringLiteral("Send replies at the pace of 38400 baud."));
     const QCommandLineOption panel({QStringLiteral("panel")}, QStringLiteral("Show the bench panel window."));
-    const QCommandLineOption board({QStringLiteral("board")}, QStringLiteral("What sits on the socket: chip (default), rx40m, rx9k or none."), QStringLiteral("KIND"));
-    const QCommandLineOption seed({QStringLiteral("seed")}, QStringLiteral("Seed of every random element (default 1)."), QStringLiteral("S"));
-    const QCommandLineOption state({QStringLiteral("state")}, QStringLiteral("Keep the adapter's saved values in FILE across runs."), QStringLiteral("FILE"));
-    const QCommandLineOption link({QStringLiteral("link")}, QStringLiteral("Also make PATH a symbolic link to the device."), QStringLiteral("PATH"));
-    const QCommandLineOption claims({QStringLiteral("claims-dir")}, QStringLiteral("Folder of port claims (default as the programs use)."), QStringLiteral("DIR"));
+    const QCommandLineOption board({QStringLiteral("board")},
+                                   QStringLiteral("What sits on the socket: chip (default), rx40m, rx9k or none."),
+                                   QStringLiteral("KIND"));
+    const QCommandLineOption seed({QStringLiteral("seed")}, QStringLiteral("Seed of every random element (default 1)."),
+                                  QStringLiteral("S"));
+    const QCommandLineOption state({QStringLiteral("state")},
+                                   QStringLiteral("Keep the adapter's saved values in FILE across runs."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption link({QStringLiteral("link")},
+                                  QStringLiteral("Also make PATH a symbolic link to the device."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption claims({QStringLiteral("claims-dir")},
+                                    QStringLiteral("Folder of port claims (default as the programs use)."),
+                                    QStringLiteral("DIR"));
     p.addOptions({claim, pace, panel, board, seed, state, link, claims});
     p.process(app);
 
@@ -127,7 +138,8 @@ QString placeLink(const QString &path, const QString &device)
         const QString target = QFile::symLinkTarget(path);
         const bool ptyLink = target.startsWith(QLatin1String("/dev/pts/"));
         if (!ptyLink)
-            return QStringLiteral("a symbolic link to %1 stands there; only a link to a pseudo-terminal is replaced").arg(target);
+            return QStringLiteral("a symbolic link to %1 stands there; only a link to a pseudo-terminal is replaced")
+                .arg(target);
         if (!QFile::remove(path))
             return QStringLiteral("the old link cannot be removed");
     } else if (existing.exists()) {
@@ -222,7 +234,8 @@ int main(int argc, char **argv)
 
     if (opt.claim)
         rx::PortTable::removeClaim(opt.claimsDir, opt.claim);
-    if (!opt.linkPath.isEmpty() && QFileInfo(opt.linkPath).symLinkTarget() == QFileInfo(pty.devicePath()).absoluteFilePath())
+    if (!opt.linkPath.isEmpty()
+        && QFileInfo(opt.linkPath).symLinkTarget() == QFileInfo(pty.devicePath()).absoluteFilePath())
         QFile::remove(opt.linkPath);
     return rc;
 }

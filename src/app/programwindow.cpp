@@ -19,10 +19,9 @@ ProgramWindow::ProgramWindow(const shell::ShellServices &services, records::Reco
     boardTests_ = std::make_unique<board::BoardTestPanel>(*window_);
     boardEntry_ = std::make_unique<board::BoardWindowEntry>(*window_);
     workflow_ = std::make_unique<workflow::WorkflowController>(*window_);
-    coefficients_ = records ? std::make_unique<coefficients::ui::CoefficientController>(*window_, *chipPage_,
-                                                                                        *workflow_, *records)
-                            : std::make_unique<coefficients::ui::CoefficientController>(*window_, *chipPage_,
-                                                                                        *workflow_);
+    coefficients_ =
+        records ? std::make_unique<coefficients::ui::CoefficientController>(*window_, *chipPage_, *workflow_, *records)
+                : std::make_unique<coefficients::ui::CoefficientController>(*window_, *chipPage_, *workflow_);
 }
 
 ProgramWindow::~ProgramWindow()

@@ -4,14 +4,31 @@
 
 #include <memory>
 
-namespace rx { class SystemClock; }
-namespace rx::board { class BoardTestPanel; class BoardWindowEntry; }
-namespace rx::chip::ui { class ChipPage; }
-namespace rx::coefficients::ui { class CoefficientController; }
-namespace rx::meters { class MeterPage; }
-namespace rx::records { class RecordRepository; }
-namespace rx::shell { class frmTest; }
-namespace rx::workflow { class WorkflowController; }
+namespace rx {
+class SystemClock;
+}
+namespace rx::board {
+class BoardTestPanel;
+class BoardWindowEntry;
+} // namespace rx::board
+namespace rx::chip::ui {
+class ChipPage;
+}
+namespace rx::coefficients::ui {
+class CoefficientController;
+}
+namespace rx::meters {
+class MeterPage;
+}
+namespace rx::records {
+class RecordRepository;
+}
+namespace rx::shell {
+class frmTest;
+}
+namespace rx::workflow {
+class WorkflowController;
+}
 
 namespace rx::app {
 

@@ -98,12 +98,9 @@ QString BoardAccess::RX9K_DAT_WR(int ADR, const QString &datr, const QString &tp
         return {};
     const EncodedItem item = encodeItem(datr, *type, profile().boardByteOrder);
     switch (item.status) {
-    case EncodeStatus::NotWritable:
-        return {};
-    case EncodeStatus::OutOfRange:
-        return cmd::Err;
-    case EncodeStatus::Ok:
-        break;
+    case EncodeStatus::NotWritable: return {};
+    case EncodeStatus::OutOfRange: return cmd::Err;
+    case EncodeStatus::Ok: break;
     }
     return writeBytes(ADR, item.bytes);
 }

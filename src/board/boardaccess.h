@@ -11,20 +11,20 @@
 namespace rx {
 class AdapterLink;
 struct ProgramProfile;
-}
+} // namespace rx
 namespace rx::chip {
 class OwiAccess;
 class RamImage;
-}
+} // namespace rx::chip
 
 namespace rx::board {
 
 // Board firmware commands, as the callers use them.
 namespace command {
-inline constexpr int activateRx9k = 170;  // RX-9K: typed reads answer afterwards
+inline constexpr int activateRx9k = 170; // RX-9K: typed reads answer afterwards
 inline constexpr int release = 93;
-inline constexpr int dacOutputMode = 85;  // the board DAC word drives the output current
-inline constexpr int save = 51;           // data space to non-volatile memory
+inline constexpr int dacOutputMode = 85; // the board DAC word drives the output current
+inline constexpr int save = 51;          // data space to non-volatile memory
 inline constexpr std::array<std::uint8_t, 4> activateRx40{0xAA, 0xBB, 0x11, 0x01};
 inline constexpr std::array<std::uint8_t, 4> pressureAcquisition{0x78, 0x56, 0x34, 0x12};
 inline constexpr std::array<std::uint8_t, 4> bridgeVoltageTest{0x12, 0x34, 0x56, 0x78};
@@ -44,7 +44,7 @@ public:
     static constexpr int readTimeoutMs = 100;
     static constexpr int commandAddress = 0xFF;
     static constexpr int dacWordAddress = 0xF0;
-    static constexpr int lastDataAddress = 0xFF;  // the relay addresses one byte
+    static constexpr int lastDataAddress = 0xFF; // the relay addresses one byte
 
     explicit BoardAccess(chip::OwiAccess &owi);
 
@@ -59,8 +59,8 @@ public:
     QString RX40_QY_READ();
 
     // Typed read: the value as decimal text, "Err", or empty for an unknown type.
-    QString RX_9K_RD(int ADER, const QString &tpe);      // the program's byte order
-    QString RX_4x_RD(int ADER, const QString &tpe);      // little-endian, RX-40M only
+    QString RX_9K_RD(int ADER, const QString &tpe); // the program's byte order
+    QString RX_4x_RD(int ADER, const QString &tpe); // little-endian, RX-40M only
     // Typed write of "U8", "U16" or "UF": the reply of the write.
     QString RX9K_DAT_WR(int ADR, const QString &datr, const QString &tpe);
     // The board DAC word at 0xF0 in the program's byte order.

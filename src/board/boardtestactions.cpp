@@ -96,8 +96,7 @@ QString BoardTestActions::meterText(const QString &reply)
     return QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', 3);
 }
 
-BoardTestActions::DacCalibration BoardTestActions::calibrateDac(
-    const std::function<void(const QString &)> &showReading)
+BoardTestActions::DacCalibration BoardTestActions::calibrateDac(const std::function<void(const QString &)> &showReading)
 {
     AdapterLink &link = board_.owi().link();
     auto measureAt = [&](int code) {
@@ -138,8 +137,7 @@ BoardTestActions::DacCalibration BoardTestActions::calibrateDac(
     return result;
 }
 
-BoardTestActions::CurrentWrite BoardTestActions::writeCurrent(const QString &milliampsText,
-                                                              const BoardDacLine &line)
+BoardTestActions::CurrentWrite BoardTestActions::writeCurrent(const QString &milliampsText, const BoardDacLine &line)
 {
     CurrentWrite result;
     const auto code = line.codeFor(leadingNumber(milliampsText));

@@ -49,8 +49,7 @@ public:
     QString readTestRead();
     // The whole test. Before every read `letEventsRun` gives the user
     // interface its turn; `onResult` gets each read's result.
-    void runReadTest(const std::function<void()> &letEventsRun,
-                     const std::function<void(const QString &)> &onResult);
+    void runReadTest(const std::function<void()> &letEventsRun, const std::function<void(const QString &)> &onResult);
     // A counter text one higher (an empty or non-numeric counter counts as 0).
     static QString countedOnce(const QString &counter);
 
@@ -78,9 +77,9 @@ public:
     DacCalibration calibrateDac(const std::function<void(const QString &)> &showReading);
 
     struct CurrentWrite {
-        QString code;     // the code written, "0"
-        QString reply;    // the write's reply; empty when refused
-        QString refusal;  // why nothing was written
+        QString code;    // the code written, "0"
+        QString reply;   // the write's reply; empty when refused
+        QString refusal; // why nothing was written
     };
     // "直接写电流": the code for the current through the last calibration
     // line; refused before any calibration and for a current the DAC word

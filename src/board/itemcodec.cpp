@@ -71,13 +71,10 @@ QString decodeItem(const QString &reply, ValueType type, ByteOrder order)
 
     switch (type) {
     case ValueType::U8:
-    case ValueType::U16Unsigned:
-        return QString::number(raw);
+    case ValueType::U16Unsigned: return QString::number(raw);
     case ValueType::U16:
-    case ValueType::U16Signed:
-        return QString::number(static_cast<std::int16_t>(raw));
-    case ValueType::UF:
-        return QString::number(static_cast<double>(std::bit_cast<float>(raw)), 'g', 7);
+    case ValueType::U16Signed: return QString::number(static_cast<std::int16_t>(raw));
+    case ValueType::UF: return QString::number(static_cast<double>(std::bit_cast<float>(raw)), 'g', 7);
     }
     return cmd::Err;
 }
@@ -91,7 +88,7 @@ std::optional<std::int32_t> roundToInt32(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    const double rounded = std::nearbyint(value);  // the default mode: halves to even
+    const double rounded = std::nearbyint(value); // the default mode: halves to even
     if (rounded < -2147483648.0 || rounded > 2147483647.0)
         return std::nullopt;
     return static_cast<std::int32_t>(rounded);
@@ -121,8 +118,7 @@ EncodedItem encodeItem(const QString &datr, ValueType type, ByteOrder order)
     const double value = leadingNumber(datr);
     switch (type) {
     case ValueType::U16Signed:
-    case ValueType::U16Unsigned:
-        return {EncodeStatus::NotWritable, {}};
+    case ValueType::U16Unsigned: return {EncodeStatus::NotWritable, {}};
     case ValueType::U8:
     case ValueType::U16: {
         const auto whole = roundToInt32(value);

@@ -13,11 +13,11 @@
 namespace rx::board {
 
 enum class ValueType {
-    U8,           // "U8"
-    U16,          // "U16": signed 16-bit
-    U16Signed,    // "U16-": read as "U16", never written
-    U16Unsigned,  // "U16+": unsigned 16-bit, never written
-    UF            // "UF": IEEE 754 single
+    U8,          // "U8"
+    U16,         // "U16": signed 16-bit
+    U16Signed,   // "U16-": read as "U16", never written
+    U16Unsigned, // "U16+": unsigned 16-bit, never written
+    UF           // "UF": IEEE 754 single
 };
 
 // The exact type texts; anything else is not a type.
@@ -41,13 +41,13 @@ std::optional<std::int32_t> roundToInt32(double value);
 
 enum class EncodeStatus {
     Ok,
-    NotWritable,  // "U16-" and "U16+": nothing is written
-    OutOfRange    // no 32-bit integer (U8, U16) or no finite single (UF)
+    NotWritable, // "U16-" and "U16+": nothing is written
+    OutOfRange   // no 32-bit integer (U8, U16) or no finite single (UF)
 };
 
 struct EncodedItem {
     EncodeStatus status = EncodeStatus::NotWritable;
-    std::vector<std::uint8_t> bytes;  // in address order, first at the item's address
+    std::vector<std::uint8_t> bytes; // in address order, first at the item's address
 };
 
 // The value text's leading number as the item's bytes: U8 and U16 keep the

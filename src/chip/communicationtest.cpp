@@ -1,7 +1,5 @@
 #include "chip/communicationtest.h"
 
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "chip/chipsteps.h"
 #include "chip/dacoutputtest.h"
 #include "chip/owiaccess.h"
@@ -9,6 +7,8 @@
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 #include <functional>
 
@@ -54,16 +54,11 @@ void CommunicationTest::runCycle(int dacCode, int exitTime)
         },
         [&] { writeDacCode(owi_, dacCode); },
         [&] {
-            writeAndCheck(reg::OperatingMode, ModeIdle, QStringLiteral("0x30收发错误"),
-                          QStringLiteral("0x30读写错误"));
+            writeAndCheck(reg::OperatingMode, ModeIdle, QStringLiteral("0x30收发错误"), QStringLiteral("0x30读写错误"));
         },
         [&] { writeImageByte(owi_, reg::OwiExitTime, static_cast<std::uint8_t>(exitTime)); },
-        [&] {
-            writeAndCheck(reg::PchConfig2, 0, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误"));
-        },
-        [&] {
-            writeAndCheck(reg::PchConfig2, 1, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误"));
-        },
+        [&] { writeAndCheck(reg::PchConfig2, 0, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误")); },
+        [&] { writeAndCheck(reg::PchConfig2, 1, QStringLiteral("0xA5收发错误"), QStringLiteral("0XA5读写错误")); },
         [&] {
             writeAndCheck(reg::OperatingMode, ModeContinuous, QStringLiteral("0x30收发错误"),
                           QStringLiteral("0x30读写错误"));
@@ -83,8 +78,7 @@ void CommunicationTest::runCycle(int dacCode, int exitTime)
     view_.showStatus(QString::number(seconds, 'f', 3));
 }
 
-void CommunicationTest::writeAndCheck(int address, int value, const QString &noReplyText,
-                                      const QString &wrongValueText)
+void CommunicationTest::writeAndCheck(int address, int value, const QString &noReplyText, const QString &wrongValueText)
 {
     writeImageByte(owi_, address, static_cast<std::uint8_t>(value));
     const auto readValue = readBack(owi_, address);

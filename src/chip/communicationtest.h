@@ -24,7 +24,9 @@ public:
     using Activation = std::function<void()>;
 
     CommunicationTest(OwiAccess &owi, OperatorView &view, Prompt &prompt, Activation activation = {})
-        : owi_(owi), view_(view), prompt_(prompt), activation_(std::move(activation)) {}
+        : owi_(owi), view_(view), prompt_(prompt), activation_(std::move(activation))
+    {
+    }
 
     // The stop control sets this; the test ends before its next step. The
     // view's keepResponsive() runs after every cycle so the click gets through

@@ -1,12 +1,12 @@
 #include "chip/eepromburn.h"
 
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "chip/chipsteps.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::chip {
 

@@ -14,20 +14,24 @@ struct Member {
     int OptionPageValues::*member;
 };
 
-#define RX_MEMBER(name) Member{#name, &OptionPageValues::name}
+#define RX_MEMBER(name)                                                                                                \
+    Member                                                                                                             \
+    {                                                                                                                  \
+#name, &OptionPageValues::name                                                                                 \
+    }
 
 constexpr std::array<Member, 34> kMembers{{
-    RX_MEMBER(Check_burount_en), RX_MEMBER(Check_fault_on), RX_MEMBER(Combo_fault_lvl),
-    RX_MEMBER(Combo_OWI_AC_EN), RX_MEMBER(Combo_OWI_WINDOW), RX_MEMBER(Check_OWI_DIS),
-    RX_MEMBER(Check_INT_EN), RX_MEMBER(Check_JEFT_dis), RX_MEMBER(Combo_JEFT_LVL),
-    RX_MEMBER(Check_VREF_dis), RX_MEMBER(Combo_ref_select), RX_MEMBER(Check_PWM_TADC),
-    RX_MEMBER(Combo_OUT_MODE), RX_MEMBER(Combo_IEXC1), RX_MEMBER(Combo_IEXC2),
-    RX_MEMBER(Combo_GAIN_P), RX_MEMBER(Combo_odr_p), RX_MEMBER(Combo_DAC_REF),
-    RX_MEMBER(Check_CHOPING), RX_MEMBER(Combo_INPUT_SWAP), RX_MEMBER(Combo_raw_p),
-    RX_MEMBER(Combo_EXT_TEMP), RX_MEMBER(Combo_GAIN_T), RX_MEMBER(Combo_ODR_T),
-    RX_MEMBER(Combo_RAW_T), RX_MEMBER(Combo_quit_owi_cnt), RX_MEMBER(Combo_GIG_GAIN),
-    RX_MEMBER(Check_ERROR_CODE6), RX_MEMBER(Check_ERROR_CODE5), RX_MEMBER(Check_ERROR_CODE4),
-    RX_MEMBER(Check_ERROR_CODE3), RX_MEMBER(Check_CRC_ERROR), RX_MEMBER(Check_loading_end),
+    RX_MEMBER(Check_burount_en),  RX_MEMBER(Check_fault_on),     RX_MEMBER(Combo_fault_lvl),
+    RX_MEMBER(Combo_OWI_AC_EN),   RX_MEMBER(Combo_OWI_WINDOW),   RX_MEMBER(Check_OWI_DIS),
+    RX_MEMBER(Check_INT_EN),      RX_MEMBER(Check_JEFT_dis),     RX_MEMBER(Combo_JEFT_LVL),
+    RX_MEMBER(Check_VREF_dis),    RX_MEMBER(Combo_ref_select),   RX_MEMBER(Check_PWM_TADC),
+    RX_MEMBER(Combo_OUT_MODE),    RX_MEMBER(Combo_IEXC1),        RX_MEMBER(Combo_IEXC2),
+    RX_MEMBER(Combo_GAIN_P),      RX_MEMBER(Combo_odr_p),        RX_MEMBER(Combo_DAC_REF),
+    RX_MEMBER(Check_CHOPING),     RX_MEMBER(Combo_INPUT_SWAP),   RX_MEMBER(Combo_raw_p),
+    RX_MEMBER(Combo_EXT_TEMP),    RX_MEMBER(Combo_GAIN_T),       RX_MEMBER(Combo_ODR_T),
+    RX_MEMBER(Combo_RAW_T),       RX_MEMBER(Combo_quit_owi_cnt), RX_MEMBER(Combo_GIG_GAIN),
+    RX_MEMBER(Check_ERROR_CODE6), RX_MEMBER(Check_ERROR_CODE5),  RX_MEMBER(Check_ERROR_CODE4),
+    RX_MEMBER(Check_ERROR_CODE3), RX_MEMBER(Check_CRC_ERROR),    RX_MEMBER(Check_loading_end),
     RX_MEMBER(Check_drdy),
 }};
 
@@ -35,8 +39,8 @@ constexpr std::array<Member, 34> kMembers{{
 
 int OptionPageValues::*memberFor(std::string_view control)
 {
-    const auto it = std::find_if(kMembers.begin(), kMembers.end(),
-                                 [&](const Member &m) { return m.control == control; });
+    const auto it =
+        std::find_if(kMembers.begin(), kMembers.end(), [&](const Member &m) { return m.control == control; });
     return it == kMembers.end() ? nullptr : it->member;
 }
 

@@ -1,12 +1,12 @@
 #include "chip/fullread.h"
 
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "chip/chipsteps.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::chip {
 
@@ -73,8 +73,7 @@ FullRead::Result FullRead::OWI_READ_ALL(const QString &mode)
 bool FullRead::readGroup(int address, bool keepDacCorrection)
 {
     for (int attempt = 1;; ++attempt) {
-        const QString reply =
-            owi_.link().PC_COMMAND(OwiAccess::readCommand(address, groupSize), OwiAccess::pageReadMs);
+        const QString reply = owi_.link().PC_COMMAND(OwiAccess::readCommand(address, groupSize), OwiAccess::pageReadMs);
         // A reply without exactly one byte value per register fails like "Err".
         if (const auto values = OwiAccess::exactBytes(reply, groupSize)) {
             for (int k = 0; k < groupSize; ++k) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "view/operatorview.h"
 #include "view/operatortexts.h"
+#include "view/operatorview.h"
 
 #include <QString>
 

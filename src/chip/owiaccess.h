@@ -19,9 +19,9 @@ namespace rx::chip {
 class OwiAccess {
 public:
     // Read time-outs the callers use.
-    static constexpr int pageReadMs = 500;   // register pages and workflows
-    static constexpr int pollReadMs = 350;   // read-back and polling
-    static constexpr int boardReadMs = 100;  // board data reads
+    static constexpr int pageReadMs = 500;  // register pages and workflows
+    static constexpr int pollReadMs = 350;  // read-back and polling
+    static constexpr int boardReadMs = 100; // board data reads
     static constexpr int writeMs = 400;
 
     OwiAccess(AdapterLink &link, RamImage &image) : link_(link), image_(image) {}

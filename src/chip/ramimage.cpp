@@ -15,21 +15,15 @@ std::int32_t decodeSigned24(std::uint8_t high, std::uint8_t mid, std::uint8_t lo
     return value;
 }
 
-RamImage::RamImage(int size)
-    : m_bytes(size > 0 ? static_cast<std::size_t>(size) : 0u, 0)
-{
-}
+RamImage::RamImage(int size) : m_bytes(size > 0 ? static_cast<std::size_t>(size) : 0u, 0) {}
 
-RamImage::RamImage(const ProgramProfile &profile)
-    : RamImage(profile.ramImageSize)
-{
-}
+RamImage::RamImage(const ProgramProfile &profile) : RamImage(profile.ramImageSize) {}
 
 void RamImage::checkRange(int address, int count) const
 {
     if (address < 0 || count < 0 || address + count > size())
-        throw std::out_of_range("register image: address " + std::to_string(address) + " + "
-                                + std::to_string(count) + " outside " + std::to_string(size()));
+        throw std::out_of_range("register image: address " + std::to_string(address) + " + " + std::to_string(count)
+                                + " outside " + std::to_string(size()));
 }
 
 std::uint8_t RamImage::at(int address) const
@@ -64,8 +58,7 @@ std::int16_t RamImage::readS16(int address) const
 std::uint32_t RamImage::readU24(int address) const
 {
     checkRange(address, 3);
-    return (std::uint32_t(m_bytes[address]) << 16) | (std::uint32_t(m_bytes[address + 1]) << 8)
-           | m_bytes[address + 2];
+    return (std::uint32_t(m_bytes[address]) << 16) | (std::uint32_t(m_bytes[address + 1]) << 8) | m_bytes[address + 2];
 }
 
 std::int32_t RamImage::readS24(int address) const

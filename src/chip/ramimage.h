@@ -21,8 +21,7 @@ std::int32_t decodeSigned24(std::uint8_t high, std::uint8_t mid, std::uint8_t lo
 // Multi-byte values are stored high byte first, at the lower address.
 // Addresses come from the program, never straight from the operator, so an
 // address outside the image is a programming error and throws std::out_of_range.
-class RamImage
-{
+class RamImage {
 public:
     explicit RamImage(int size = 256);
     explicit RamImage(const ProgramProfile &profile);
@@ -37,9 +36,9 @@ public:
     std::span<const std::uint8_t> bytes(int address, int count) const;
 
     std::uint16_t readU16(int address) const;
-    std::int16_t readS16(int address) const;   // two's complement
+    std::int16_t readS16(int address) const; // two's complement
     std::uint32_t readU24(int address) const;
-    std::int32_t readS24(int address) const;   // decodeSigned24 rule
+    std::int32_t readS24(int address) const; // decodeSigned24 rule
 
     void writeU16(int address, std::uint16_t value);
     void writeS16(int address, std::int16_t value);

@@ -18,9 +18,8 @@ QString RegisterCommands::writeRegister(int address)
 QString RegisterCommands::readText(int address, const QString &reply)
 {
     const auto values = OwiAccess::parseBytes(reply);
-    const QString value = reply != cmd::Err && !values.empty() && values.front()
-                              ? hexAddress(*values.front())
-                              : cmd::Err;
+    const QString value =
+        reply != cmd::Err && !values.empty() && values.front() ? hexAddress(*values.front()) : cmd::Err;
     return hexAddress(address) + QLatin1Char(':') + value;
 }
 

@@ -84,8 +84,8 @@ std::span<const BitField> optionPageFields()
 
 const BitField *findField(std::string_view control)
 {
-    const auto it = std::find_if(kFields.begin(), kFields.end(),
-                                 [&](const BitField &f) { return f.control == control; });
+    const auto it =
+        std::find_if(kFields.begin(), kFields.end(), [&](const BitField &f) { return f.control == control; });
     return it == kFields.end() ? nullptr : &*it;
 }
 

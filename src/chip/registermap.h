@@ -10,14 +10,14 @@
 namespace rx::chip {
 
 namespace reg {
-inline constexpr int Identity = 0x00;          // reads ConnectedIdentity when the chip answers
+inline constexpr int Identity = 0x00; // reads ConnectedIdentity when the chip answers
 inline constexpr int Status = 0x02;
 inline constexpr int PressureResult = 0x06;    // 0x06-0x08, decodeSigned24
 inline constexpr int TemperatureResult = 0x09; // 0x09-0x0B, decodeSigned24
 inline constexpr int DacCode = 0x12;           // 0x12-0x13
 inline constexpr int OperatingMode = 0x30;
 inline constexpr int OwiExitCommand = 0x61;
-inline constexpr int OwiExitTime = 0x62;       // n x 50 ms, 0 = for good
+inline constexpr int OwiExitTime = 0x62; // n x 50 ms, 0 = for good
 inline constexpr int EepromControl = 0x6A;
 inline constexpr int SysConfig1 = 0xA1;
 inline constexpr int SysConfig2 = 0xA2;
@@ -27,17 +27,17 @@ inline constexpr int PchConfig2 = 0xA5;
 inline constexpr int TchConfig = 0xA6;
 inline constexpr int ClampHigh = 0xA7;
 inline constexpr int ClampLow = 0xA8;
-inline constexpr int CalibrationWords = 0xA9;  // eight 16-bit words, 0xA9-0xB8
+inline constexpr int CalibrationWords = 0xA9; // eight 16-bit words, 0xA9-0xB8
 inline constexpr int CalibrationWordCount = 8;
-inline constexpr int ScaleOffset = 0xB9;       // 0xB9-0xBB, decodeSigned24, unit 2^-23
-inline constexpr int ScaleGain = 0xBC;         // 0xBC-0xBE, unsigned, unit 2^-16
+inline constexpr int ScaleOffset = 0xB9;         // 0xB9-0xBB, decodeSigned24, unit 2^-23
+inline constexpr int ScaleGain = 0xBC;           // 0xBC-0xBE, unsigned, unit 2^-16
 inline constexpr int DacCorrectionOffset = 0xC5; // 0xC5-0xC6
 inline constexpr int DacCorrectionGain = 0xC7;   // 0xC7-0xC8
 inline constexpr int CalibrationSettings = 0xC9; // 0xC9-0xCE
 inline constexpr int Reachability = 0xCF;
-inline constexpr int ChipIdentity = 0xD1;      // 0xD1-0xD4
+inline constexpr int ChipIdentity = 0xD1; // 0xD1-0xD4
 inline constexpr int ChipIdentityLength = 4;
-inline constexpr int DigitalGain = 0xD7;       // bits 7-6; bits 5-0 kept
+inline constexpr int DigitalGain = 0xD7; // bits 7-6; bits 5-0 kept
 } // namespace reg
 
 namespace regvalue {
@@ -46,8 +46,8 @@ inline constexpr std::uint8_t Release = 0x24;           // written to 0x00
 inline constexpr std::uint8_t ModeIdle = 0x00;
 inline constexpr std::uint8_t ModeContinuous = 0x03;
 inline constexpr std::uint8_t ModeArmProgramming = 0x33;
-inline constexpr std::uint8_t StartProgramming = 0x2E;  // written to 0x6A
-inline constexpr std::uint8_t OwiExit = 0x5D;           // written to 0x61
+inline constexpr std::uint8_t StartProgramming = 0x2E; // written to 0x6A
+inline constexpr std::uint8_t OwiExit = 0x5D;          // written to 0x61
 } // namespace regvalue
 
 // Full-scale factor F of the clamp levels per output type. The ratiometric
@@ -118,8 +118,21 @@ struct PgaStep {
     int code;
 };
 inline constexpr std::array<PgaStep, 15> pga_table{{
-    {1, 0}, {2, 1}, {4, 2}, {6, 3}, {8, 4}, {12, 5}, {16, 6}, {24, 7},
-    {32, 8}, {48, 9}, {64, 10}, {96, 11}, {128, 12}, {192, 13}, {256, 14},
+    {1, 0},
+    {2, 1},
+    {4, 2},
+    {6, 3},
+    {8, 4},
+    {12, 5},
+    {16, 6},
+    {24, 7},
+    {32, 8},
+    {48, 9},
+    {64, 10},
+    {96, 11},
+    {128, 12},
+    {192, 13},
+    {256, 14},
 }};
 
 } // namespace rx::chip

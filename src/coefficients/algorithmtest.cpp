@@ -10,7 +10,10 @@ namespace {
 
 using Result = Computed<AlgorithmTestResult>;
 
-Result failed() { return Result::failure(CoefficientFault::AlgorithmTestFailed); }
+Result failed()
+{
+    return Result::failure(CoefficientFault::AlgorithmTestFailed);
+}
 
 // Root of K·u² + u + c = 0 nearest zero, (−1 + √(1 − 4Kc)) / (2K), written
 // as −2c / (1 + √(1 − 4Kc)): the same value without cancellation for small K,
@@ -26,8 +29,7 @@ bool rootNearestZero(double K, double c, double *u)
 
 } // namespace
 
-Computed<AlgorithmTestResult> computeAlgorithmTest(std::span<const double, 3> X,
-                                                   std::span<const double, 3> Y)
+Computed<AlgorithmTestResult> computeAlgorithmTest(std::span<const double, 3> X, std::span<const double, 3> Y)
 {
     const std::array<float, 3> xs{float(X[0]), float(X[1]), float(X[2])};
     const std::array<float, 3> ys{float(Y[0]), float(Y[1]), float(Y[2])};

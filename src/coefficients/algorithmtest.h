@@ -30,8 +30,7 @@ struct AlgorithmTestResult {
 // abscissae, a(1) = 0, no real root (1 − 4·K·c < 0), u0 = u2, or offset,
 // gain or KS outside what their registers hold. A straight line (K = 0)
 // takes u = −c.
-Computed<AlgorithmTestResult> computeAlgorithmTest(std::span<const double, 3> X,
-                                                   std::span<const double, 3> Y);
+Computed<AlgorithmTestResult> computeAlgorithmTest(std::span<const double, 3> X, std::span<const double, 3> Y);
 
 // The same on the first three entries of the arrays of compute-and-write
 // (built with full scale 24 in every output mode).

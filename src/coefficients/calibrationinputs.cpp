@@ -2,7 +2,10 @@
 
 namespace rx::coefficients {
 
-int calibrationMode(int T, int N) { return 3 * (T - 1) + (N - 1); }
+int calibrationMode(int T, int N)
+{
+    return 3 * (T - 1) + (N - 1);
+}
 
 Computed<double> normalisationFullScale(bool currentMode, double targetFullScale, double DAC_HI_OUT,
                                         bool FactoryInitDone)
@@ -17,8 +20,7 @@ Computed<double> normalisationFullScale(bool currentMode, double targetFullScale
     return Computed<double>::success(DAC_HI_OUT <= 5 ? 5.03 : 11.0);
 }
 
-Computed<CalibratePInput> buildCalibratePInput(const PointTable &table, const GainShift &shift,
-                                               double fullScale)
+Computed<CalibratePInput> buildCalibratePInput(const PointTable &table, const GainShift &shift, double fullScale)
 {
     if (table.T < 1 || table.T > 3 || table.N < 2 || table.N > 4)
         return Computed<CalibratePInput>::failure(CoefficientFault::PointCount);

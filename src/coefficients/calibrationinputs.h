@@ -36,7 +36,6 @@ Computed<double> normalisationFullScale(bool currentMode, double targetFullScale
 // TP(t) for t < T always holds row t's temperature — also with T = 3, N = 2,
 // where the plain k-indexing would put temp(0) there and hide row 2.
 // PointCount when T or N lies outside 1–3 / 2–4.
-Computed<CalibratePInput> buildCalibratePInput(const PointTable &table, const GainShift &shift,
-                                               double fullScale);
+Computed<CalibratePInput> buildCalibratePInput(const PointTable &table, const GainShift &shift, double fullScale);
 
 } // namespace rx::coefficients

@@ -33,10 +33,10 @@ enum class CalculatorStatus {
 
 struct CalibratePOutcome {
     CalculatorStatus status = CalculatorStatus::Failed;
-    std::int32_t returnCode = 0;            // CalibrateP's own code when it was called
-    double largestResidual = 0;             // result 1
-    CompensationCoefficients coefficients;  // results 2–9
-    QString detail;                         // loader error text, for diagnostics
+    std::int32_t returnCode = 0;           // CalibrateP's own code when it was called
+    double largestResidual = 0;            // result 1
+    CompensationCoefficients coefficients; // results 2–9
+    QString detail;                        // loader error text, for diagnostics
 };
 
 class CoefficientCalculator {

@@ -10,14 +10,14 @@ namespace rx::coefficients {
 
 enum class CoefficientFault {
     None,
-    NoModeSelected,      // no output target chosen
-    NoReadings,          // first pressure cell empty
-    PointCount,          // T or N outside the lists' values
-    GainSetting,         // no gain shift 0–3 fits the span
-    ReadingOutOfRange,   // readings whose digital offset does not fit its register
-    NoDacCalibration,    // voltage target without DAC calibration
-    LibraryMissing,      // vexa001 or its CalibrateP could not be loaded
-    LibraryFailed,       // CalibrateP reported a failed fit
+    NoModeSelected,    // no output target chosen
+    NoReadings,        // first pressure cell empty
+    PointCount,        // T or N outside the lists' values
+    GainSetting,       // no gain shift 0–3 fits the span
+    ReadingOutOfRange, // readings whose digital offset does not fit its register
+    NoDacCalibration,  // voltage target without DAC calibration
+    LibraryMissing,    // vexa001 or its CalibrateP could not be loaded
+    LibraryFailed,     // CalibrateP reported a failed fit
     GainResult,
     OffsetOverflow,
     CT1Overflow,
@@ -36,16 +36,15 @@ enum class CoefficientFault {
 QString faultMessage(CoefficientFault fault);
 
 // A computed value or the fault that prevented it.
-template <class T>
-struct Computed {
+template <class T> struct Computed {
     std::optional<T> value;
     CoefficientFault fault = CoefficientFault::None;
 
     static Computed success(T v) { return Computed{std::move(v), CoefficientFault::None}; }
     static Computed failure(CoefficientFault f) { return Computed{std::nullopt, f}; }
     bool ok() const { return value.has_value(); }
-    const T& operator*() const { return *value; }
-    const T* operator->() const { return &*value; }
+    const T &operator*() const { return *value; }
+    const T *operator->() const { return &*value; }
 };
 
 } // namespace rx::coefficients

@@ -46,8 +46,7 @@ CoefficientFault checkCoefficientRanges(const CompensationCoefficients &c)
     return CoefficientFault::None;
 }
 
-Computed<AcceptedCoefficients> searchCoefficients(CoefficientCalculator &calculator,
-                                                  CalibratePInput input)
+Computed<AcceptedCoefficients> searchCoefficients(CoefficientCalculator &calculator, CalibratePInput input)
 {
     CoefficientFault lastFault = CoefficientFault::LibraryFailed;
     for (int osByte = 0; osByte < 128; ++osByte) {
@@ -76,8 +75,7 @@ Computed<AcceptedCoefficients> searchCoefficients(CoefficientCalculator &calcula
     return Computed<AcceptedCoefficients>::failure(lastFault);
 }
 
-std::vector<RegisterBlock> coefficientRegisterBlocks(const CompensationCoefficients &c,
-                                                     int outputOffsetByte)
+std::vector<RegisterBlock> coefficientRegisterBlocks(const CompensationCoefficients &c, int outputOffsetByte)
 {
     return {encodeSlot(c.offset, kOffsetSlot),
             encodeSlot(c.CT1, kCT1Slot),

@@ -23,8 +23,8 @@ double normalisedReading(int gainShift, double fineGain, double digitalOffset, d
     return std::ldexp(1.0, gainShift) * (1.0 + fineGain) * (raw - digitalOffset) / 8388608.0;
 }
 
-double compensatedOutput(const CompensationCoefficients &c, double outputOffset, double X,
-                         double temperature, double referenceTemperature)
+double compensatedOutput(const CompensationCoefficients &c, double outputOffset, double X, double temperature,
+                         double referenceTemperature)
 {
     const double dT = temperature - referenceTemperature;
     const double offsetT = c.offset + c.CT1 * dT + c.CT2 * dT * dT;
@@ -77,8 +77,7 @@ CompensationStages compensate(const CompensationRegisters &reg, double raw, doub
     s.clamped = std::max(low, std::min(high, s.z)); // low wins if the clamps cross
 
     s.nominalCode = s.clamped * 65536.0;
-    const double corrected = (1.0 + reg.dacGain / 65535.0)
-                             * (s.nominalCode - reg.dacOffset * 65535.0 / 32767.0);
+    const double corrected = (1.0 + reg.dacGain / 65535.0) * (s.nominalCode - reg.dacOffset * 65535.0 / 32767.0);
     s.dacCode = std::clamp(corrected, 0.0, 65535.0);
     return s;
 }

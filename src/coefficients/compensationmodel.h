@@ -53,22 +53,22 @@ double normalisedReading(int gainShift, double fineGain, double digitalOffset, d
 // Steps 2–4: y = OS + u + KS·u² + K3·u³ with
 // u = gain·(1 + STC1·dT + STC2·dT²) · (X − (offset + CT1·dT + CT2·dT²)),
 // dT = temperature − referenceTemperature.
-double compensatedOutput(const CompensationCoefficients &c, double outputOffset, double X,
-                         double temperature, double referenceTemperature = kReferenceTemperature);
+double compensatedOutput(const CompensationCoefficients &c, double outputOffset, double X, double temperature,
+                         double referenceTemperature = kReferenceTemperature);
 
 // Everything the compensation reads from the chip's registers, decoded.
 struct CompensationRegisters {
-    int gainShift = 0;         // n: 0xD7 bits 7–6
-    double fineGain = 0;       // S: signed 0xCC–0xCD / 2^16
-    double digitalOffset = 0;  // OFF: signed 24-bit 0xC9–0xCB, ADC counts
+    int gainShift = 0;                     // n: 0xD7 bits 7–6
+    double fineGain = 0;                   // S: signed 0xCC–0xCD / 2^16
+    double digitalOffset = 0;              // OFF: signed 24-bit 0xC9–0xCB, ADC counts
     CompensationCoefficients coefficients; // 0xA9–0xB8
-    double outputOffset = 0;   // OS: 0xCE / 128
-    double scaleOffset = 0;    // 0xB9–0xBB / 2^23, 0x800000 reading as +1
-    double scaleFactor = 1;    // unsigned 0xBC–0xBE / 2^16
-    int clampHigh = 0;         // h: 0xA7
-    int clampLow = 0;          // l: 0xA8
-    int dacOffset = 0;         // o: signed 0xC5–0xC6
-    int dacGain = 0;           // g: signed 0xC7–0xC8
+    double outputOffset = 0;               // OS: 0xCE / 128
+    double scaleOffset = 0;                // 0xB9–0xBB / 2^23, 0x800000 reading as +1
+    double scaleFactor = 1;                // unsigned 0xBC–0xBE / 2^16
+    int clampHigh = 0;                     // h: 0xA7
+    int clampLow = 0;                      // l: 0xA8
+    int dacOffset = 0;                     // o: signed 0xC5–0xC6
+    int dacGain = 0;                       // g: signed 0xC7–0xC8
 };
 
 // `registers` is indexed by register address, 0x00–0xFF (a longer image
@@ -86,7 +86,6 @@ struct CompensationStages {
 };
 
 // Steps 1–7 for one raw pressure conversion at a chip temperature in °C.
-CompensationStages compensate(const CompensationRegisters &registers, double raw,
-                              double temperature);
+CompensationStages compensate(const CompensationRegisters &registers, double raw, double temperature);
 
 } // namespace rx::coefficients

@@ -10,9 +10,9 @@
 namespace rx::coefficients {
 
 struct GainShift {
-    int n = 0;        // gain shift 0–3, 0xD7 bits 7–6
-    double S = 0;     // fine gain, −0.5 < S < 0.5
-    double OFF = 0;   // digital offset in ADC counts
+    int n = 0;      // gain shift 0–3, 0xD7 bits 7–6
+    double S = 0;   // fine gain, −0.5 < S < 0.5
+    double OFF = 0; // digital offset in ADC counts
 };
 
 // Total gain G = 1.2 · 2^23 / (adcLast − adcFirst) for the row-0 readings

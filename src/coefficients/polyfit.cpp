@@ -15,7 +15,10 @@ int distinctCount(std::span<const float> x)
     return static_cast<int>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
 }
 
-bool usableDenominator(float d) { return d > 0.0f && std::isfinite(d); }
+bool usableDenominator(float d)
+{
+    return d > 0.0f && std::isfinite(d);
+}
 
 } // namespace
 

@@ -8,7 +8,10 @@ namespace {
 constexpr double kOffsetUnit = 8388608.0; // 2^23
 constexpr double kFactorUnit = 65536.0;   // 2^16
 
-Computed<RangeScaling> refused() { return Computed<RangeScaling>::failure(CoefficientFault::ScalingInvalid); }
+Computed<RangeScaling> refused()
+{
+    return Computed<RangeScaling>::failure(CoefficientFault::ScalingInvalid);
+}
 
 } // namespace
 
@@ -27,8 +30,8 @@ double decodeScalingFactor(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
 
 OutputSpan outputSpan(double lowEnd, double highEnd, double fullScale)
 {
-    if (!std::isfinite(lowEnd) || !std::isfinite(highEnd) || !std::isfinite(fullScale) || fullScale <= 0
-        || lowEnd < 0 || highEnd <= lowEnd || highEnd > fullScale)
+    if (!std::isfinite(lowEnd) || !std::isfinite(highEnd) || !std::isfinite(fullScale) || fullScale <= 0 || lowEnd < 0
+        || highEnd <= lowEnd || highEnd > fullScale)
         return {};
     return {lowEnd / fullScale, highEnd / fullScale};
 }
@@ -46,8 +49,8 @@ Computed<RangeScaling> computeRangeScaling(const RangeScaling &present, const Ra
     const double a = span.low;
     const double b = span.high;
     RangeScaling next;
-    next.offset = (a * (formerSpan - newSpan) + (b - a) * (e.lp1 - e.lp0)) / (present.factor * formerSpan)
-                  + present.offset;
+    next.offset =
+        (a * (formerSpan - newSpan) + (b - a) * (e.lp1 - e.lp0)) / (present.factor * formerSpan) + present.offset;
     if (next.offset > -1.0 / kOffsetUnit && next.offset < 1.0 / kOffsetUnit)
         next.offset = 0;
     next.factor = formerSpan / newSpan * present.factor;

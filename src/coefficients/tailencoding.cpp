@@ -50,10 +50,22 @@ std::array<std::uint8_t, 3> tailEncode24(double value)
             static_cast<std::uint8_t>(bits)};
 }
 
-bool fitsSigned16(double value) { return fitsRange(value, -32768.0, 32767.0); }
-bool fitsUnsigned16(double value) { return fitsRange(value, 0.0, 65535.0); }
-bool fitsSigned24(double value) { return fitsRange(value, -8388608.0, 8388607.0); }
-bool fitsUnsigned24(double value) { return fitsRange(value, 0.0, 16777215.0); }
+bool fitsSigned16(double value)
+{
+    return fitsRange(value, -32768.0, 32767.0);
+}
+bool fitsUnsigned16(double value)
+{
+    return fitsRange(value, 0.0, 65535.0);
+}
+bool fitsSigned24(double value)
+{
+    return fitsRange(value, -8388608.0, 8388607.0);
+}
+bool fitsUnsigned24(double value)
+{
+    return fitsRange(value, 0.0, 16777215.0);
+}
 
 std::int32_t decodeSigned16(std::uint8_t high, std::uint8_t low)
 {

@@ -74,10 +74,9 @@ CalibratePOutcome Vexa001Library::calibrate(const CalibratePInput &input)
     CalibratePInput args = input;
     double results[9] = {};
     const auto calibrateP = reinterpret_cast<CalibratePFunction>(function_);
-    outcome.returnCode = calibrateP(args.Y.data(), args.TP.data(), args.X.data(), &args.Tref,
-                                    &args.OS, &args.NP, &args.MODE, &results[0], &results[1],
-                                    &results[2], &results[3], &results[4], &results[5],
-                                    &results[6], &results[7], &results[8]);
+    outcome.returnCode = calibrateP(args.Y.data(), args.TP.data(), args.X.data(), &args.Tref, &args.OS, &args.NP,
+                                    &args.MODE, &results[0], &results[1], &results[2], &results[3], &results[4],
+                                    &results[5], &results[6], &results[7], &results[8]);
     outcome.largestResidual = results[0];
     auto &c = outcome.coefficients;
     c.offset = results[1];
@@ -88,8 +87,7 @@ CalibratePOutcome Vexa001Library::calibrate(const CalibratePInput &input)
     c.STC2 = results[6];
     c.KS = results[7];
     c.K3 = results[8];
-    outcome.status = outcome.returnCode == VEXA001_OK ? CalculatorStatus::Ok
-                                                      : CalculatorStatus::Failed;
+    outcome.status = outcome.returnCode == VEXA001_OK ? CalculatorStatus::Ok : CalculatorStatus::Failed;
     return outcome;
 }
 

@@ -31,8 +31,16 @@ private:
 class VirtualClock final : public Clock {
 public:
     qint64 nowMs() const override { return now_; }
-    void sleepMs(int ms) override { if (ms > 0) now_ += ms; }
-    void advanceTo(qint64 t) { if (t > now_) now_ = t; }
+    void sleepMs(int ms) override
+    {
+        if (ms > 0)
+            now_ += ms;
+    }
+    void advanceTo(qint64 t)
+    {
+        if (t > now_)
+            now_ = t;
+    }
 
 private:
     qint64 now_ = 0;

@@ -10,15 +10,15 @@ enum class ByteOrder { LittleEndian, BigEndian };
 // Each program's main() hands its profile to the core; nothing else branches
 // on which program is running.
 struct ProgramProfile {
-    QString id;              // "rx40m" or "rx9kw"
-    QString displayName;     // "RX-40M" or "RX-9KW"
+    QString id;          // "rx40m" or "rx9kw"
+    QString displayName; // "RX-40M" or "RX-9KW"
     ByteOrder boardByteOrder;
-    int ramImageSize;        // register image positions
+    int ramImageSize; // register image positions
     QString currentLoopCommand;
-    bool pauseAfterSend;     // 20 ms pause between sending and listening
+    bool pauseAfterSend; // 20 ms pause between sending and listening
     bool emptyReadEndsExchange;
     bool reselectOutputAtStartup;
-    bool hasRx40Procedures;  // the four-byte board commands and the typed 4x read
+    bool hasRx40Procedures; // the four-byte board commands and the typed 4x read
     // The board test panel's repeated read: pause before it, passes, item address.
     int boardTestPauseMs;
     int boardTestReadPasses;

@@ -76,10 +76,9 @@ AdapterConnector::Result AdapterConnector::connect()
             return result;
         }
     }
-    status_.showStatus(openFailures_.isEmpty()
-                           ? connectFailed
-                           : connectFailed + QStringLiteral("（") + openFailures_.join(QStringLiteral("；"))
-                                 + QStringLiteral("）"));
+    status_.showStatus(openFailures_.isEmpty() ? connectFailed
+                                               : connectFailed + QStringLiteral("（")
+                                                     + openFailures_.join(QStringLiteral("；")) + QStringLiteral("）"));
     return result;
 }
 

@@ -20,8 +20,8 @@ public:
 
     struct Result {
         bool connected = false;
-        QString caption;  // the window caption after the attempt
-        QString entry;    // the list entry that answered
+        QString caption; // the window caption after the attempt
+        QString entry;   // the list entry that answered
     };
 
     AdapterConnector(AdapterLink &link, SerialPortProvider &ports, StatusSink &status);

@@ -41,8 +41,7 @@ private:
 
 } // namespace
 
-AdapterLink::AdapterLink(const ProgramProfile &profile, SerialPortProvider &ports, Clock &clock,
-                         StatusSink &status)
+AdapterLink::AdapterLink(const ProgramProfile &profile, SerialPortProvider &ports, Clock &clock, StatusSink &status)
     : profile_(profile), ports_(ports), clock_(clock), status_(status), drawKeyIndex_(randomKeyIndex())
 {
 }
@@ -73,10 +72,8 @@ QString AdapterLink::Comm_Send(const QString &command, int commdelay)
     for (int resends = 0;; ++resends) {
         QString payload;
         switch (exchangeOnce(command, commdelay, payload)) {
-        case Outcome::Payload:
-            return payload;
-        case Outcome::Failed:
-            return cmd::Err;
+        case Outcome::Payload: return payload;
+        case Outcome::Failed: return cmd::Err;
         case Outcome::NoBrace:
             status_.showStatus(statusNonConforming);
             if (resends >= maxResends)
@@ -119,16 +116,11 @@ AdapterLink::Outcome AdapterLink::exchangeOnce(const QString &command, int commd
                     return Outcome::Failed;
             } else {
                 switch (decoder.feed(chunk)) {
-                case ReplyDecoder::State::Pending:
-                    break;
-                case ReplyDecoder::State::Payload:
-                    payload = decoder.payload();
-                    return Outcome::Payload;
-                case ReplyDecoder::State::NoBrace:
-                    return Outcome::NoBrace;
+                case ReplyDecoder::State::Pending: break;
+                case ReplyDecoder::State::Payload: payload = decoder.payload(); return Outcome::Payload;
+                case ReplyDecoder::State::NoBrace: return Outcome::NoBrace;
                 case ReplyDecoder::State::BadCheck:
-                case ReplyDecoder::State::Invalid:
-                    return Outcome::Failed;
+                case ReplyDecoder::State::Invalid: return Outcome::Failed;
                 }
             }
         }

@@ -11,8 +11,8 @@ inline const QString AdapterVersion = QStringLiteral("VX17V1.04");
 inline const QString Egr = QStringLiteral("EGR");
 inline const QString UnEgr = QStringLiteral("UNEGR");
 inline const QString OwiStart = QStringLiteral("OWISTART");
-inline const QString OwiRead = QStringLiteral("OWIR");   // dash form OWIR-aa-nn
-inline const QString OwiWrite = QStringLiteral("OWIW");  // dash form OWIW-aa-n-b0-...
+inline const QString OwiRead = QStringLiteral("OWIR");  // dash form OWIR-aa-nn
+inline const QString OwiWrite = QStringLiteral("OWIW"); // dash form OWIW-aa-n-b0-...
 inline const QString SendAct = QStringLiteral("SEND_ACT!");
 inline const QString PowerOff = QStringLiteral("POWER_OFF!");
 inline const QString Ratiometric5V = QStringLiteral("AVS_VO1");
@@ -29,13 +29,12 @@ inline const QString SaveOk = QStringLiteral("SAVE_OK");
 inline const QString Ok = QStringLiteral("OK");
 
 // Stored meter points: read with the name, written with "W_" + name + "=" + value.
-inline const QString MeterPoints[] = {
-    QStringLiteral("V_ADL"), QStringLiteral("V_ADH"), QStringLiteral("V_DSL"), QStringLiteral("V_DSH"),
-    QStringLiteral("A_ADL"), QStringLiteral("A_ADH"), QStringLiteral("A_DSL"), QStringLiteral("A_DSH")};
+inline const QString MeterPoints[] = {QStringLiteral("V_ADL"), QStringLiteral("V_ADH"), QStringLiteral("V_DSL"),
+                                      QStringLiteral("V_DSH"), QStringLiteral("A_ADL"), QStringLiteral("A_ADH"),
+                                      QStringLiteral("A_DSL"), QStringLiteral("A_DSH")};
 // Stored target output points: read with the name, written with name + "=" + value.
-inline const QString TargetPoints[] = {
-    QStringLiteral("VJZL"), QStringLiteral("VJZM"), QStringLiteral("VJZH"),
-    QStringLiteral("AJZL"), QStringLiteral("AJZM"), QStringLiteral("AJZH")};
+inline const QString TargetPoints[] = {QStringLiteral("VJZL"), QStringLiteral("VJZM"), QStringLiteral("VJZH"),
+                                       QStringLiteral("AJZL"), QStringLiteral("AJZM"), QStringLiteral("AJZH")};
 
 // The failure result of every exchange.
 inline const QString Err = QStringLiteral("Err");

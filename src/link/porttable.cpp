@@ -18,7 +18,10 @@ namespace rx {
 
 namespace {
 
-bool validNumber(int n) { return n >= PortTable::firstPort && n <= PortTable::lastPort; }
+bool validNumber(int n)
+{
+    return n >= PortTable::firstPort && n <= PortTable::lastPort;
+}
 
 // "N=/dev/path" lines; "#" starts a comment.
 std::map<int, QString> readTableFile(const QString &file)
@@ -43,7 +46,10 @@ std::map<int, QString> readTableFile(const QString &file)
     return out;
 }
 
-bool processAlive(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
 std::map<int, QString> readClaims(const QString &dir)
 {
@@ -76,9 +82,8 @@ QStringList sortedNodes(const QString &pattern)
 {
     QDir dev(QStringLiteral("/dev"));
     QStringList names = dev.entryList({pattern}, QDir::System | QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     QStringList out;
     for (const QString &n : names)
         out << dev.filePath(n);
@@ -162,7 +167,8 @@ QString PortTable::defaultTableFile()
     const QByteArray env = qgetenv("RX500_PORTS");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/rx500/ports.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/rx500/ports.conf");
 }
 
 QString PortTable::defaultClaimsDir()

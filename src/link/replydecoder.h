@@ -10,11 +10,11 @@ namespace rx {
 class ReplyDecoder {
 public:
     enum class State {
-        Pending,   // no closing "}" yet
-        Payload,   // frame complete and checked
-        BadCheck,  // check digits do not match
-        NoBrace,   // check right but the frame does not start with "{"
-        Invalid,   // a byte left the 8-bit range or the frame is too short to check
+        Pending,  // no closing "}" yet
+        Payload,  // frame complete and checked
+        BadCheck, // check digits do not match
+        NoBrace,  // check right but the frame does not start with "{"
+        Invalid,  // a byte left the 8-bit range or the frame is too short to check
     };
 
     explicit ReplyDecoder(int expectedKey) : key_(expectedKey) {}

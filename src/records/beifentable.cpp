@@ -8,31 +8,26 @@ using Record = CalibrationRecord;
 
 BeifenColumn textColumn(const QString &name, QString Record::*field)
 {
-    return {name, ColumnKind::Text, false,
-            [field](const Record &r) { return QVariant(r.*field); },
+    return {name, ColumnKind::Text, false, [field](const Record &r) { return QVariant(r.*field); },
             [field](Record &r, const QVariant &v) { r.*field = v.toString(); }};
 }
 
 BeifenColumn integerColumn(const QString &name, int Record::*field)
 {
-    return {name, ColumnKind::Integer, false,
-            [field](const Record &r) { return QVariant(r.*field); },
+    return {name, ColumnKind::Integer, false, [field](const Record &r) { return QVariant(r.*field); },
             [field](Record &r, const QVariant &v) { r.*field = v.toInt(); }};
 }
 
 BeifenColumn booleanColumn(const QString &name, bool Record::*field)
 {
-    return {name, ColumnKind::Boolean, false,
-            [field](const Record &r) { return QVariant(r.*field); },
+    return {name, ColumnKind::Boolean, false, [field](const Record &r) { return QVariant(r.*field); },
             [field](Record &r, const QVariant &v) { r.*field = v.toBool(); }};
 }
 
 BeifenColumn outputTypeColumn()
 {
     return {QStringLiteral("输出类型"), ColumnKind::Integer, true,
-            [](const Record &r) {
-                return r.outputType ? QVariant(static_cast<int>(*r.outputType)) : QVariant();
-            },
+            [](const Record &r) { return r.outputType ? QVariant(static_cast<int>(*r.outputType)) : QVariant(); },
             [](Record &r, const QVariant &v) {
                 r.outputType = v.isNull() ? std::nullopt : outputTypeFromValue(v.toInt());
             }};
@@ -49,27 +44,26 @@ BeifenColumn eepromColumn()
 
 // Indexed columns are named from a stem and the index digit. `cell` picks
 // the field from a const or a mutable record alike.
-template <typename Cell>
-BeifenColumn indexedColumn(const QString &stem, std::size_t n, Cell cell)
+template <typename Cell> BeifenColumn indexedColumn(const QString &stem, std::size_t n, Cell cell)
 {
-    return {stem + QString::number(n), ColumnKind::Text, false,
-            [cell](const Record &r) { return QVariant(cell(r)); },
+    return {stem + QString::number(n), ColumnKind::Text, false, [cell](const Record &r) { return QVariant(cell(r)); },
             [cell](Record &r, const QVariant &v) { cell(r) = v.toString(); }};
 }
 
 template <std::size_t N>
-void addIndexed(std::vector<BeifenColumn> &columns, const QString &stem,
-                std::array<QString, N> Record::*field)
+void addIndexed(std::vector<BeifenColumn> &columns, const QString &stem, std::array<QString, N> Record::*field)
 {
     for (std::size_t n = 0; n < N; ++n)
-        columns.push_back(indexedColumn(stem, n, [field, n](auto &r) -> auto & { return (r.*field)[n]; }));
+        columns.push_back(indexedColumn(
+            stem, n, [ field, n ](auto &r) -> auto & { return (r.*field)[n]; }));
 }
 
 void addReadingRow(std::vector<BeifenColumn> &columns, std::size_t row)
 {
     const QString stem = QStringLiteral("P_ADC%1_").arg(row);
     for (std::size_t n = 0; n < 4; ++n)
-        columns.push_back(indexedColumn(stem, n, [row, n](auto &r) -> auto & { return r.pressureReadings[row][n]; }));
+        columns.push_back(indexedColumn(
+            stem, n, [ row, n ](auto &r) -> auto & { return r.pressureReadings[row][n]; }));
 }
 
 std::vector<BeifenColumn> buildColumns()

@@ -61,8 +61,7 @@ QString eepromTextFromImage(std::span<const std::uint8_t> image)
     return text;
 }
 
-std::optional<std::array<std::uint8_t, kOutputDacByteCount>>
-outputDacBytesFromEepromText(const QString &eepromText)
+std::optional<std::array<std::uint8_t, kOutputDacByteCount>> outputDacBytesFromEepromText(const QString &eepromText)
 {
     const QStringList numbers = eepromText.split(QLatin1Char(','));
     if (numbers.size() < kOutputDacFirstByte + kOutputDacByteCount)

@@ -16,8 +16,8 @@ CalibrationRecord mergedForStore(const CalibrationRecord &stored, const Calibrat
 
 LoadResult MemoryRecordRepository::load(const QString &key) const
 {
-    const auto it = std::find_if(records_.begin(), records_.end(),
-                                 [&key](const CalibrationRecord &r) { return r.id == key; });
+    const auto it =
+        std::find_if(records_.begin(), records_.end(), [&key](const CalibrationRecord &r) { return r.id == key; });
     if (it == records_.end())
         return {LoadStatus::NotFound, {}};
     return {LoadStatus::Found, *it};

@@ -50,8 +50,8 @@ public:
     bool bindText(int index, const QString &text)
     {
         const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
+               == SQLITE_OK;
     }
 
     bool bind(int index, ColumnKind kind, const QVariant &value)
@@ -59,12 +59,9 @@ public:
         if (value.isNull())
             return sqlite3_bind_null(stmt_, index) == SQLITE_OK;
         switch (kind) {
-        case ColumnKind::Text:
-            return bindText(index, value.toString());
-        case ColumnKind::Integer:
-            return sqlite3_bind_int(stmt_, index, value.toInt()) == SQLITE_OK;
-        case ColumnKind::Boolean:
-            return sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0) == SQLITE_OK;
+        case ColumnKind::Text: return bindText(index, value.toString());
+        case ColumnKind::Integer: return sqlite3_bind_int(stmt_, index, value.toInt()) == SQLITE_OK;
+        case ColumnKind::Boolean: return sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0) == SQLITE_OK;
         }
         return false;
     }
@@ -78,10 +75,8 @@ public:
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
             return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
         }
-        case ColumnKind::Integer:
-            return sqlite3_column_int(stmt_, column);
-        case ColumnKind::Boolean:
-            return sqlite3_column_int(stmt_, column) != 0;
+        case ColumnKind::Integer: return sqlite3_column_int(stmt_, column);
+        case ColumnKind::Boolean: return sqlite3_column_int(stmt_, column) != 0;
         }
         return {};
     }
@@ -109,7 +104,8 @@ QString selectSql()
     QStringList names;
     for (const BeifenColumn &column : beifenColumns())
         names << quoted(column.name);
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(names.join(QStringLiteral(", ")), tableName(), idColumn());
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+        .arg(names.join(QStringLiteral(", ")), tableName(), idColumn());
 }
 
 } // namespace
@@ -147,8 +143,8 @@ RecordStore::OpenResult RecordStore::open(RecordStoreSettings &settings)
     } else if (!createFresh(path, key)) {
         result = OpenResult::CreateFailed;
     } else {
-        result = openExisting(path, key) == OpenResult::Opened ? OpenResult::CreatedOnFirstStart
-                                                                : OpenResult::CreateFailed;
+        result =
+            openExisting(path, key) == OpenResult::Opened ? OpenResult::CreatedOnFirstStart : OpenResult::CreateFailed;
         if (result == OpenResult::CreatedOnFirstStart && !settings.markDatabaseCreated())
             noteError(QStringLiteral("could not record that the database was created"));
     }
@@ -379,8 +375,9 @@ bool RecordStore::writeRecord(const CalibrationRecord &record)
         QStringList parameters;
         for (int i = 0; i < names.size(); ++i)
             parameters << QStringLiteral("?%1").arg(i + 2);
-        sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, %4)")
-                  .arg(tableName(), idColumn(), names.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")));
+        sql =
+            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, %4)")
+                .arg(tableName(), idColumn(), names.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")));
     }
 
     Statement write(db_, sql);
@@ -407,9 +404,8 @@ bool RecordStore::exec(const char *sql) const
 void RecordStore::noteError(const QString &what) const
 {
     const char *detail = db_ ? sqlite3_errmsg(db_) : nullptr;
-    lastError_ = detail && sqlite3_errcode(db_) != SQLITE_OK
-                     ? what + QStringLiteral(": ") + QString::fromUtf8(detail)
-                     : what;
+    lastError_ =
+        detail && sqlite3_errcode(db_) != SQLITE_OK ? what + QStringLiteral(": ") + QString::fromUtf8(detail) : what;
 }
 
 } // namespace rx::records

@@ -12,8 +12,7 @@ namespace rx::shell::controls {
 
 namespace {
 
-template <class W>
-W *place(W *w, const QString &name, QRect where)
+template <class W> W *place(W *w, const QString &name, QRect where)
 {
     w->setObjectName(name);
     w->setGeometry(where);
@@ -32,8 +31,7 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, Q
     return place(new QGroupBox(caption, parent), name, where);
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption, QRect where,
-                    const QString &toolTip)
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, QRect where, const QString &toolTip)
 {
     auto *b = place(new QPushButton(caption, parent), name, where);
     b->setAutoDefault(false);

@@ -29,7 +29,6 @@ QComboBox *list(QWidget *parent, const QString &name, QRect place);
 QCheckBox *check(QWidget *parent, const QString &name, const QString &caption, QRect place);
 QRadioButton *option(QWidget *parent, const QString &name, const QString &caption, QRect place);
 // A label; unnamed labels are named after the control they describe.
-QLabel *label(QWidget *parent, const QString &name, const QString &caption, QRect place,
-              bool alignRight = true);
+QLabel *label(QWidget *parent, const QString &name, const QString &caption, QRect place, bool alignRight = true);
 
 } // namespace rx::shell::controls

@@ -6,16 +6,11 @@
 
 namespace rx::shell {
 
-DesktopServices::DesktopServices(const ProgramProfile &profile, const QString &programFolder,
-                                 const QString &skinFolder)
-    : profile_(profile),
-      programFolder_(programFolder),
-      skinFolder_(skinFolder),
+DesktopServices::DesktopServices(const ProgramProfile &profile, const QString &programFolder, const QString &skinFolder)
+    : profile_(profile), programFolder_(programFolder), skinFolder_(skinFolder),
       // Read again at every port search: adapters and simulators come and go.
       ports_([] { return PortTable::load(PortTable::defaultTableFile(), PortTable::defaultClaimsDir()); }),
-      prompt_(profile.displayName),
-      link_(profile, ports_, clock_, status_),
-      connector_(link_, ports_, status_)
+      prompt_(profile.displayName), link_(profile, ports_, clock_, status_), connector_(link_, ports_, status_)
 {
 }
 

@@ -22,11 +22,8 @@
 namespace rx::shell {
 
 frmTest::frmTest(const ShellServices &services, QWidget *parent)
-    : QMainWindow(parent),
-      services_(services),
-      skins_(services.skinFolder, services.programFolder),
-      client_(new QWidget),
-      layout_(client_)
+    : QMainWindow(parent), services_(services), skins_(services.skinFolder, services.programFolder),
+      client_(new QWidget), layout_(client_)
 {
     setObjectName(QStringLiteral("frmTest"));
     state_.ram_image = chip::RamImage(services_.profile);

@@ -19,7 +19,9 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
-namespace rx { class SystemClock; }
+namespace rx {
+class SystemClock;
+}
 
 namespace rx::shell {
 
@@ -73,8 +75,7 @@ public:
 
     // A control or timer of this window by its name; other windows' controls
     // are not searched.
-    template <class T = QWidget>
-    T *control(const QString &name) const { return client_->findChild<T *>(name); }
+    template <class T = QWidget> T *control(const QString &name) const { return client_->findChild<T *>(name); }
 
     // Handlers of the link's controls.
     void Command_LJ_EVM_Click();

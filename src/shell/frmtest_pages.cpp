@@ -145,7 +145,8 @@ void frmTest::buildPage1(QWidget *p)
                           "在烧写EEPROM之后才会保存。"));
 
     auto *meters = frame(p, QStringLiteral("Frame19"), QStringLiteral("调试器实时测量"), at(8, 438, 324, 178));
-    for (const auto &[name, y] : {std::pair{QStringLiteral("Text_VOL"), 28}, std::pair{QStringLiteral("Text_AMP"), 100}}) {
+    for (const auto &[name, y] :
+         {std::pair{QStringLiteral("Text_VOL"), 28}, std::pair{QStringLiteral("Text_AMP"), 100}}) {
         auto *t = text(meters, name, at(14, y, 296, 64));
         t->setProperty("display", QStringLiteral("live"));
         t->setAlignment(Qt::AlignCenter);
@@ -165,8 +166,10 @@ void frmTest::buildStep2(QWidget *p)
 {
     Frame_2 = frame(p, QStringLiteral("Frame_2"), QStringLiteral("目标输出选择    第2步"), at(8, 80, 324, 204));
     Frame_2->setEnabled(false);
-    const std::pair<const char *, const char *> targets[] = {
-        {"Command_juedui_v", "5V绝对"}, {"Command_bili_v", "5V比例"}, {"Command_dianliu", "电流"}, {"Command_10V", "10V"}};
+    const std::pair<const char *, const char *> targets[] = {{"Command_juedui_v", "5V绝对"},
+                                                             {"Command_bili_v", "5V比例"},
+                                                             {"Command_dianliu", "电流"},
+                                                             {"Command_10V", "10V"}};
     for (int i = 0; i < 4; ++i)
         button(Frame_2, QString::fromLatin1(targets[i].first), QString::fromUtf8(targets[i].second),
                at(14 + i * 74, 28, 70, 32));
@@ -208,7 +211,7 @@ void frmTest::buildSteps5And6(QWidget *p)
     labelFor(s6, QStringLiteral("Combo_jz_ylnum"), QStringLiteral("压力点数:"), at(162, 28, 80, 28));
     list(s6, QStringLiteral("Combo_jz_ylnum"), at(246, 28, 70, 28));
     const std::pair<const char *, const char *> channel[] = {
-        {"Combo_sp_pga", "压力P_PGA:"},       {"Combo_odr_p_set", "设定速率:"}, {"Combo_odr_p_shidi", "实地速率:"},
+        {"Combo_sp_pga", "压力P_PGA:"},        {"Combo_odr_p_set", "设定速率:"},   {"Combo_odr_p_shidi", "实地速率:"},
         {"Combo_EXT_TEMP_set", "温度源选择:"}, {"Combo_GAIN_T_set", "温度T_PGA:"}, {"Combo_ODR_T_set", "温度速率:"}};
     for (int i = 0; i < 6; ++i) {
         const QString name = QString::fromLatin1(channel[i].first);
@@ -247,7 +250,8 @@ void frmTest::buildStep7(QWidget *p)
     for (int r = 0; r < 4; ++r) {
         const int y = 66 + r * 78;
         text(s7, element(QStringLiteral("Text_tem_sj"), r), at(10, y, 66, 28), QString::fromLatin1(tempDefaults[r]));
-        text(s7, element(QStringLiteral("Text_tem_cj"), r), at(80, y, 92, 28), r == 0 ? QStringLiteral("25") : QString());
+        text(s7, element(QStringLiteral("Text_tem_cj"), r), at(80, y, 92, 28),
+             r == 0 ? QStringLiteral("25") : QString());
         if (r == 3)
             break;
         button(s7, element(QStringLiteral("Command_temp_cj"), r), QStringLiteral("采集"), at(176, y, 58, 28));
@@ -291,13 +295,21 @@ void frmTest::buildPage1Bottom(QWidget *p)
                         at(678, 592, 298, 24), false);
     maker->setProperty("display", QStringLiteral("note"));
 
-    auto *scale = frame(p, QStringLiteral("Frame_scale"), QStringLiteral("高级功能  量程迁移和缩放"),
-                        at(984, 420, 374, 196));
-    struct Field { const char *name; const char *caption; bool percent; };
-    const Field left[] = {{"HP0", "原量程高:", true}, {"LP0", "原量程低:", true},
-                          {"Text_scale_off", "原OFF:", false}, {"Text_scale_s", "原S:", false}};
-    const Field right[] = {{"HP1", "新量程高:", true}, {"LP1", "新量程低:", true},
-                           {"Text_scale_off_X", "新OFF:", false}, {"Text_scale_s_X", "新S:", false}};
+    auto *scale =
+        frame(p, QStringLiteral("Frame_scale"), QStringLiteral("高级功能  量程迁移和缩放"), at(984, 420, 374, 196));
+    struct Field {
+        const char *name;
+        const char *caption;
+        bool percent;
+    };
+    const Field left[] = {{"HP0", "原量程高:", true},
+                          {"LP0", "原量程低:", true},
+                          {"Text_scale_off", "原OFF:", false},
+                          {"Text_scale_s", "原S:", false}};
+    const Field right[] = {{"HP1", "新量程高:", true},
+                           {"LP1", "新量程低:", true},
+                           {"Text_scale_off_X", "新OFF:", false},
+                           {"Text_scale_s_X", "新S:", false}};
     for (int side = 0; side < 2; ++side) {
         const int x = side == 0 ? 4 : 186;
         for (int i = 0; i < 4; ++i) {
@@ -307,7 +319,8 @@ void frmTest::buildPage1Bottom(QWidget *p)
             labelFor(scale, name, QString::fromUtf8(f.caption), at(x, y, 72, 28));
             text(scale, name, at(x + 76, y, 82, 28));
             if (f.percent)
-                label(scale, QStringLiteral("Label_%1_unit").arg(name), QStringLiteral("%"), at(x + 160, y, 16, 28), false);
+                label(scale, QStringLiteral("Label_%1_unit").arg(name), QStringLiteral("%"), at(x + 160, y, 16, 28),
+                      false);
         }
     }
     control<QLineEdit>(QStringLiteral("HP0"))->setText(QStringLiteral("20.000"));
@@ -352,7 +365,8 @@ void frmTest::buildPage3(QWidget *p)
     bit0->setVisible(services_.profile.hasWriteBit0Button);
     labelFor(f9, QStringLiteral("Text1"), QStringLiteral("读取结果:"), at(8, 70, 76, 28));
     meterText(f9, QStringLiteral("Text1"), at(88, 70, w - 100, 28))->setReadOnly(true);
-    const std::pair<const char *, const char *> counters[] = {{"Text3", "失败次数:"}, {"Text4", "成功次数:"}, {"Text5", "备用:"}};
+    const std::pair<const char *, const char *> counters[] = {
+        {"Text3", "失败次数:"}, {"Text4", "成功次数:"}, {"Text5", "备用:"}};
     for (int i = 0; i < 3; ++i) {
         const QString name = QString::fromLatin1(counters[i].first);
         labelFor(f9, name, QString::fromUtf8(counters[i].second), at(8 + i * 180, 108, 76, 28));

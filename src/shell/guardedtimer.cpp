@@ -8,8 +8,7 @@ namespace {
 constexpr int retryMs = 10;
 }
 
-GuardedTimer::GuardedTimer(OperationGuard &guard, const QString &name, QObject *parent)
-    : QObject(parent), guard_(guard)
+GuardedTimer::GuardedTimer(OperationGuard &guard, const QString &name, QObject *parent) : QObject(parent), guard_(guard)
 {
     setObjectName(name);
     connect(&timer_, &QTimer::timeout, this, [this] { fire(); });

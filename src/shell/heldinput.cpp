@@ -44,10 +44,8 @@ bool HeldInput::isUserInput(const QEvent *event)
     case QEvent::KeyRelease:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
-    case QEvent::Shortcut:
-        return true;
-    default:
-        return false;
+    case QEvent::Shortcut: return true;
+    default: return false;
     }
 }
 

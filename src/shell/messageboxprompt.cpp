@@ -7,8 +7,7 @@ namespace rx::shell {
 
 void MessageBoxPrompt::message(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 

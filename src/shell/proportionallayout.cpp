@@ -146,8 +146,8 @@ void ProportionalLayout::Apply_Layout()
             ScaledFontKeeper::setPointSize(w, size);
             w->installEventFilter(keeper_.get());
         }
-        w->setGeometry(int(std::lround(r->left * sx)), int(std::lround(r->top * sy)),
-                       int(std::lround(r->width * sx)), int(std::lround(r->height * sy)));
+        w->setGeometry(int(std::lround(r->left * sx)), int(std::lround(r->top * sy)), int(std::lround(r->width * sx)),
+                       int(std::lround(r->height * sy)));
     }
 }
 

@@ -24,9 +24,9 @@ struct ShellServices {
     SerialPortProvider &ports;
     Clock &clock;
     Prompt &prompt;
-    StatusRelay &status;     // link and connector report through it to the status bar
-    QString programFolder;   // "pifu.csv", the record database
-    QString skinFolder;      // the only folder skins are loaded from
+    StatusRelay &status;   // link and connector report through it to the status bar
+    QString programFolder; // "pifu.csv", the record database
+    QString skinFolder;    // the only folder skins are loaded from
 };
 
 // Start-up steps that belong to other subsystems. Each feature registers its

@@ -19,7 +19,9 @@ public:
     static inline const QString choiceFileName = QStringLiteral("pifu.csv");
 
     SkinChooser(QString skinFolder, QString programFolder)
-        : skinFolder_(std::move(skinFolder)), programFolder_(std::move(programFolder)) {}
+        : skinFolder_(std::move(skinFolder)), programFolder_(std::move(programFolder))
+    {
+    }
 
     // Attaches a skin file of the skin folder. A name that could reach
     // outside that folder, or a file that cannot be read, changes nothing.

@@ -32,8 +32,7 @@ private:
 
 WindowOperatorView::WindowOperatorView(frmTest &window) : window_(window) {}
 
-template <class T>
-T *WindowOperatorView::find(const QString &name, const char *what) const
+template <class T> T *WindowOperatorView::find(const QString &name, const char *what) const
 {
     T *found = window_.control<T>(name);
     if (!found)

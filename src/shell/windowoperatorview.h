@@ -50,8 +50,7 @@ public:
     std::function<void()> onKeepResponsive;
 
 private:
-    template <class T>
-    T *find(const QString &name, const char *what) const;
+    template <class T> T *find(const QString &name, const char *what) const;
 
     frmTest &window_;
     int changing_ = 0;

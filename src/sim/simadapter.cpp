@@ -44,19 +44,17 @@ std::vector<int> parameters(const QString &params)
 } // namespace
 
 SimAdapter::SimAdapter(std::uint32_t seed)
-    : rng_(seed),
-      voltmeter_(3000.0, 0.004, 37.0, 10.0),
-      ammeter_(2000.0, -0.003, 52.0, 20.0)
+    : rng_(seed), voltmeter_(3000.0, 0.004, 37.0, 10.0), ammeter_(2000.0, -0.003, 52.0, 20.0)
 {
     const auto v = voltmeter_.truePoints();
     const auto a = ammeter_.truePoints();
-    values_ = {{QStringLiteral("V_ADL"), formatValue(v.adl)}, {QStringLiteral("V_ADH"), formatValue(v.adh)},
-               {QStringLiteral("V_DSL"), QStringLiteral("0")},      {QStringLiteral("V_DSH"), QStringLiteral("10")},
-               {QStringLiteral("A_ADL"), formatValue(a.adl)}, {QStringLiteral("A_ADH"), formatValue(a.adh)},
-               {QStringLiteral("A_DSL"), QStringLiteral("0")},      {QStringLiteral("A_DSH"), QStringLiteral("20")},
-               {QStringLiteral("VJZL"), QStringLiteral("0.500")},   {QStringLiteral("VJZM"), QStringLiteral("2.500")},
-               {QStringLiteral("VJZH"), QStringLiteral("4.500")},   {QStringLiteral("AJZL"), QStringLiteral("4.000")},
-               {QStringLiteral("AJZM"), QStringLiteral("12.000")},  {QStringLiteral("AJZH"), QStringLiteral("20.000")}};
+    values_ = {{QStringLiteral("V_ADL"), formatValue(v.adl)},      {QStringLiteral("V_ADH"), formatValue(v.adh)},
+               {QStringLiteral("V_DSL"), QStringLiteral("0")},     {QStringLiteral("V_DSH"), QStringLiteral("10")},
+               {QStringLiteral("A_ADL"), formatValue(a.adl)},      {QStringLiteral("A_ADH"), formatValue(a.adh)},
+               {QStringLiteral("A_DSL"), QStringLiteral("0")},     {QStringLiteral("A_DSH"), QStringLiteral("20")},
+               {QStringLiteral("VJZL"), QStringLiteral("0.500")},  {QStringLiteral("VJZM"), QStringLiteral("2.500")},
+               {QStringLiteral("VJZH"), QStringLiteral("4.500")},  {QStringLiteral("AJZL"), QStringLiteral("4.000")},
+               {QStringLiteral("AJZM"), QStringLiteral("12.000")}, {QStringLiteral("AJZH"), QStringLiteral("20.000")}};
     saved_ = values_;
 }
 
@@ -172,9 +170,18 @@ QString SimAdapter::answer(const QString &command, qint64 nowMs)
         selectMode(OutputMode::Off, nowMs);
         return ok;
     }
-    if (command == QLatin1String("AVS_VO1")) { selectMode(OutputMode::Ratiometric5V, nowMs); return ok; }
-    if (command == QLatin1String("AVS_VO2")) { selectMode(OutputMode::Absolute5V, nowMs); return ok; }
-    if (command == QLatin1String("AVS_VO3")) { selectMode(OutputMode::Voltage10V, nowMs); return ok; }
+    if (command == QLatin1String("AVS_VO1")) {
+        selectMode(OutputMode::Ratiometric5V, nowMs);
+        return ok;
+    }
+    if (command == QLatin1String("AVS_VO2")) {
+        selectMode(OutputMode::Absolute5V, nowMs);
+        return ok;
+    }
+    if (command == QLatin1String("AVS_VO3")) {
+        selectMode(OutputMode::Voltage10V, nowMs);
+        return ok;
+    }
     if (command == QLatin1String("AVS_MA1") || command == QLatin1String("AVS_MA0")) {
         selectMode(OutputMode::Current, nowMs);
         return ok;
@@ -183,8 +190,8 @@ QString SimAdapter::answer(const QString &command, qint64 nowMs)
     const double out = trueOutput(nowMs);
     const double volts = isVoltageMode(mode_) ? out : 0.0;
     const double amps = mode_ == OutputMode::Current ? out : 0.0;
-    if (command == QLatin1String("V_ADP") || command == QLatin1String("A_ADP") ||
-        command == QLatin1String("V_ADC") || command == QLatin1String("A_ADC")) {
+    if (command == QLatin1String("V_ADP") || command == QLatin1String("A_ADP") || command == QLatin1String("V_ADC")
+        || command == QLatin1String("A_ADC")) {
         SimMeter &m = command.startsWith(u'V') ? voltmeter_ : ammeter_;
         const QString p = command.left(2); // "V_" or "A_"
         m.points() = {values_[p + QLatin1String("ADL")].toDouble(), values_[p + QLatin1String("ADH")].toDouble(),

@@ -12,21 +12,13 @@ std::uint32_t part(std::uint32_t seed, std::uint32_t salt)
 }
 } // namespace
 
-SimBench::SimBench(std::uint32_t seed) : SimBench(std::make_unique<VirtualClock>(), nullptr, seed)
-{
-}
+SimBench::SimBench(std::uint32_t seed) : SimBench(std::make_unique<VirtualClock>(), nullptr, seed) {}
 
-SimBench::SimBench(Clock &clock, std::uint32_t seed) : SimBench(nullptr, &clock, seed)
-{
-}
+SimBench::SimBench(Clock &clock, std::uint32_t seed) : SimBench(nullptr, &clock, seed) {}
 
 SimBench::SimBench(std::unique_ptr<VirtualClock> ownClock, Clock *outsideClock, std::uint32_t seed)
-    : ownClock_(std::move(ownClock)),
-      clock_(outsideClock ? *outsideClock : *ownClock_),
-      adapter_(part(seed, 1)),
-      control_(adapter_),
-      sensor_(part(seed, 2)),
-      chip_(sensor_, part(seed, 3))
+    : ownClock_(std::move(ownClock)), clock_(outsideClock ? *outsideClock : *ownClock_), adapter_(part(seed, 1)),
+      control_(adapter_), sensor_(part(seed, 2)), chip_(sensor_, part(seed, 3))
 {
     registerChipControls(control_, chip_, sensor_, clock_);
     attach(&chip_);

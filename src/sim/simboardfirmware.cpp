@@ -91,15 +91,9 @@ void SimBoardFirmware::runCommand(const std::vector<std::uint8_t> &command)
         active_ = false;
         dacMode_ = false;
         break;
-    case dacOutputCommand:
-        dacMode_ = true;
-        break;
-    case saveCommand:
-        std::copy(ram_.begin(), ram_.begin() + itemCount, saved_.begin());
-        break;
-    default:
-        boardCommand(command);
-        break;
+    case dacOutputCommand: dacMode_ = true; break;
+    case saveCommand: std::copy(ram_.begin(), ram_.begin() + itemCount, saved_.begin()); break;
+    default: boardCommand(command); break;
     }
 }
 
@@ -195,8 +189,8 @@ std::optional<double> finiteNumber(const QString &text)
 std::optional<int> addressFrom(const QString &text)
 {
     bool ok = false;
-    const int v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                             : text.toInt(&ok, 10);
+    const int v =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok, 10);
     if (!ok)
         return std::nullopt;
     return v;
@@ -227,7 +221,8 @@ QString describeItem(SimBoardFirmware &board, int address, const QString &type, 
 
 void registerBoardControls(SimControl &control, SimBoardFirmware &board, const Clock &clock)
 {
-    control.add(QStringLiteral("board-output"), QStringLiteral("board-output  (the board's true output and the DAC code behind it)"),
+    control.add(QStringLiteral("board-output"),
+                QStringLiteral("board-output  (the board's true output and the DAC code behind it)"),
                 [&board, &clock](const QStringList &) {
                     const qint64 now = clock.nowMs();
                     if (!board.isPowered())
@@ -280,7 +275,8 @@ void registerBoardControls(SimControl &control, SimBoardFirmware &board, const C
             .arg(v.offset, 0, 'f', 4);
     });
 
-    const QString noiseUsage = QStringLiteral("board-noise [COUNTS]  (converter noise on the live items, standard deviation)");
+    const QString noiseUsage =
+        QStringLiteral("board-noise [COUNTS]  (converter noise on the live items, standard deviation)");
     control.add(QStringLiteral("board-noise"), noiseUsage, [&board, noiseUsage](const QStringList &a) {
         if (!a.isEmpty()) {
             const auto v = finiteNumber(a.value(0));

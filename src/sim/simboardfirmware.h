@@ -25,7 +25,7 @@ class SimSensor;
 // command, live items and how it drives the output from its data.
 class SimBoardFirmware : public SimBoard {
 public:
-    static constexpr int itemCount = 114;     // addresses 0-113 survive power-off after a save
+    static constexpr int itemCount = 114; // addresses 0-113 survive power-off after a save
     static constexpr int dacWordAddress = 0xF0;
     static constexpr int commandAddress = 0xFF;
     static constexpr std::uint8_t releaseCommand = 93;

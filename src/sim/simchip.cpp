@@ -36,18 +36,18 @@ ChipRegisters SimChip::factoryEeprom(std::uint32_t seed)
     // Diagnostic current and alarm current on, unlimited one-wire entry
     // window, data interrupt on; bit 3 clear (one-wire, not two-wire).
     e[SysConfig1] = 0x65;
-    e[SysConfig2] = 0x03;       // current-loop output, 4.0 V reference
-    e[PressureConfig1] = 0xA9;  // gain 64, 10 Hz
-    e[PressureConfig2] = 0x04;  // 5.0 V DAC reference, chopping, calibrated results
-    e[0xA6] = 0x12;             // internal temperature, 10 Hz
+    e[SysConfig2] = 0x03;      // current-loop output, 4.0 V reference
+    e[PressureConfig1] = 0xA9; // gain 64, 10 Hz
+    e[PressureConfig2] = 0x04; // 5.0 V DAC reference, chopping, calibrated results
+    e[0xA6] = 0x12;            // internal temperature, 10 Hz
     // The maker's trim bytes, which no program step changes.
     e[0x80] = 0x5A;
     e[0x81] = 0x3C;
     e[0x82] = 0x07;
     e[0x83] = 0xE1;
     e[0x84] = 0x01;
-    putField(e, compfield::ClampHigh, 32);   // 22.5 mA
-    putField(e, compfield::ClampLow, 75);    // 3.516 mA
+    putField(e, compfield::ClampHigh, 32); // 22.5 mA
+    putField(e, compfield::ClampLow, 75);  // 3.516 mA
     // End-point trim for the default bridge (1.2 to 19.4 mV) at gain 64:
     // X runs -0.6..0.6 over the range, and OS + gain * X lands on 1/6..5/6
     // of full scale; the bow and the temperature drift stay uncorrected.
@@ -69,9 +69,9 @@ ChipRegisters SimChip::calibratedEeprom() const
 {
     using namespace chipreg;
     ChipRegisters e = factoryEeprom(seed_);
-    e[SysConfig1] = 0x59;       // what a factory write leaves on a current board, diagnostics on
+    e[SysConfig1] = 0x59; // what a factory write leaves on a current board, diagnostics on
     e[SysConfig2] = 0x02;
-    e[PressureConfig2] = 0x04;  // calibrated results stored
+    e[PressureConfig2] = 0x04; // calibrated results stored
     // Output DAC correction for this board's current stage: the words that
     // put codes 1/6 and 5/6 of the range on 4 and 20 mA.
     const auto &stage = stage_.errors(SimOutputStage::Kind::Current);
@@ -247,8 +247,7 @@ void SimChip::writeByte(int address, std::uint8_t value, qint64 nowMs)
     case PressureResult + 2:
     case TemperatureResult:
     case TemperatureResult + 1:
-    case TemperatureResult + 2:
-        return; // read only
+    case TemperatureResult + 2: return; // read only
     case DacHigh:
     case DacLow:
         regs_[address] = value;
@@ -281,8 +280,7 @@ void SimChip::writeByte(int address, std::uint8_t value, qint64 nowMs)
             programmingSnapshot_ = regs_;
         }
         return;
-    default:
-        regs_[address] = value;
+    default: regs_[address] = value;
     }
 }
 
@@ -337,9 +335,7 @@ void SimChip::convert(std::uint64_t sample)
     case BridgeState::Open:
         raw = fullCode; // the inputs float to the reference
         break;
-    case BridgeState::Short:
-        raw = 0.0;
-        break;
+    case BridgeState::Short: raw = 0.0; break;
     }
     const int rawCode = limitedCode(raw);
     const CompensationSteps result = compensate(decodeCompensation(regs_), rawCode, celsius);

@@ -35,7 +35,8 @@ QString unitOf(OutputMode mode)
 
 void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor, const Clock &clock)
 {
-    const QString pressureUsage = QStringLiteral("pressure FRACTION  (applied pressure, 0-1 of the range; -1..2 allowed)");
+    const QString pressureUsage =
+        QStringLiteral("pressure FRACTION  (applied pressure, 0-1 of the range; -1..2 allowed)");
     control.add(QStringLiteral("pressure"), pressureUsage, [&sensor, pressureUsage](const QStringList &a) {
         if (!a.isEmpty()) {
             const auto v = number(a[0], -1.0, 2.0);
@@ -99,7 +100,8 @@ void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor,
         return QStringLiteral("burn ") + (chip.burnStuck() ? QStringLiteral("stuck") : QStringLiteral("ok"));
     });
 
-    const QString eepromUsage = QStringLiteral("eeprom corrupt  (damage the stored checksum; STATUS bit 2 at the next power-up)");
+    const QString eepromUsage =
+        QStringLiteral("eeprom corrupt  (damage the stored checksum; STATUS bit 2 at the next power-up)");
     control.add(QStringLiteral("eeprom"), eepromUsage, [&chip, eepromUsage](const QStringList &a) {
         if (a.size() != 1 || a[0] != QLatin1String("corrupt"))
             return usage(eepromUsage);

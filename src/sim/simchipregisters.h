@@ -10,9 +10,9 @@ using ChipRegisters = std::array<std::uint8_t, 256>;
 // Addresses the chip model uses by name (the compensation's fields are in
 // simcompensation.h).
 namespace chipreg {
-constexpr int Command = 0x00;        // reads 129 in command mode; 0x24 releases
+constexpr int Command = 0x00; // reads 129 in command mode; 0x24 releases
 constexpr int Status = 0x02;
-constexpr int PressureResult = 0x06; // 0x06–0x08
+constexpr int PressureResult = 0x06;    // 0x06–0x08
 constexpr int TemperatureResult = 0x09; // 0x09–0x0B
 constexpr int DacHigh = 0x12;
 constexpr int DacLow = 0x13;

@@ -23,10 +23,8 @@ std::int32_t fieldCode(const ChipRegisters &r, const RegisterField &f)
     const std::uint32_t signBit = 1u << (f.bits - 1);
     const auto code = static_cast<std::int32_t>(bits);
     switch (f.coding) {
-    case FieldCoding::Unsigned:
-        return code;
-    case FieldCoding::TwosComplement:
-        return (bits & signBit) ? code - static_cast<std::int32_t>(signBit << 1) : code;
+    case FieldCoding::Unsigned: return code;
+    case FieldCoding::TwosComplement: return (bits & signBit) ? code - static_cast<std::int32_t>(signBit << 1) : code;
     case FieldCoding::TwosComplementLowestPositive:
         return bits > signBit ? code - static_cast<std::int32_t>(signBit << 1) : code;
     }

@@ -32,8 +32,8 @@ struct RegisterField {
 };
 
 namespace compfield {
-inline constexpr RegisterField ClampHigh{0xA7, 1, FieldCoding::Unsigned, 1.0};  // h
-inline constexpr RegisterField ClampLow{0xA8, 1, FieldCoding::Unsigned, 1.0};   // l
+inline constexpr RegisterField ClampHigh{0xA7, 1, FieldCoding::Unsigned, 1.0}; // h
+inline constexpr RegisterField ClampLow{0xA8, 1, FieldCoding::Unsigned, 1.0};  // l
 inline constexpr RegisterField Offset{0xA9, 2, FieldCoding::TwosComplement, 0x1p15};
 inline constexpr RegisterField CT1{0xAB, 2, FieldCoding::TwosComplement, 0x1p22};
 inline constexpr RegisterField CT2{0xAD, 2, FieldCoding::TwosComplement, 0x1p29};
@@ -45,8 +45,8 @@ inline constexpr RegisterField KS{0xB5, 2, FieldCoding::TwosComplement, 0x1p15};
 inline constexpr RegisterField K3{0xB7, 2, FieldCoding::TwosComplement, 0x1p16}; // "coefficient 9"
 inline constexpr RegisterField ScaleOffset{0xB9, 3, FieldCoding::TwosComplementLowestPositive, 0x1p23};
 inline constexpr RegisterField ScaleFactor{0xBC, 3, FieldCoding::Unsigned, 0x1p16};
-inline constexpr RegisterField DacOffset{0xC5, 2, FieldCoding::TwosComplement, 1.0}; // o
-inline constexpr RegisterField DacGain{0xC7, 2, FieldCoding::TwosComplement, 1.0};   // g
+inline constexpr RegisterField DacOffset{0xC5, 2, FieldCoding::TwosComplement, 1.0};     // o
+inline constexpr RegisterField DacGain{0xC7, 2, FieldCoding::TwosComplement, 1.0};       // g
 inline constexpr RegisterField DigitalOffset{0xC9, 3, FieldCoding::TwosComplement, 1.0}; // OFF, ADC counts
 inline constexpr RegisterField FineGain{0xCC, 2, FieldCoding::TwosComplement, 0x1p16};   // S
 inline constexpr RegisterField OutputOffset{0xCE, 1, FieldCoding::Unsigned, 128.0};      // OS
@@ -63,19 +63,19 @@ void putField(ChipRegisters &r, const RegisterField &field, double value);
 
 // Every quantity the compensation reads, decoded with the table above.
 struct ChipCompensation {
-    int n = 0;            // gain shift
-    double S = 0;         // fine gain
-    double OFF = 0;       // digital offset, ADC counts
+    int n = 0;      // gain shift
+    double S = 0;   // fine gain
+    double OFF = 0; // digital offset, ADC counts
     double offset = 0, CT1 = 0, CT2 = 0;
     double gain = 0, STC1 = 0, STC2 = 0;
     double KS = 0, K3 = 0;
-    double OS = 0;        // output offset
+    double OS = 0; // output offset
     double scaleOffset = 0;
     double scaleFactor = 1;
-    int clampHigh = 0;    // h
-    int clampLow = 0;     // l
-    int dacOffset = 0;    // o
-    int dacGain = 0;      // g
+    int clampHigh = 0; // h
+    int clampLow = 0;  // l
+    int dacOffset = 0; // o
+    int dacGain = 0;   // g
 };
 ChipCompensation decodeCompensation(const ChipRegisters &r);
 

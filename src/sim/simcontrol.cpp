@@ -104,12 +104,14 @@ QString SimControl::fault(const QStringList &args)
             rest = rest.mid(0, at);
         }
         const QString n = rest.value(0);
-        f.shortRead = n.isEmpty() ? 1 : n.toLower() == QLatin1String("always") ? AdapterFaults::Always : [&] {
-            bool good = false;
-            const int v = n.toInt(&good);
-            ok = ok && good && v >= 0;
-            return v;
-        }();
+        f.shortRead = n.isEmpty()                              ? 1
+                      : n.toLower() == QLatin1String("always") ? AdapterFaults::Always
+                                                               : [&] {
+                                                                     bool good = false;
+                                                                     const int v = n.toInt(&good);
+                                                                     ok = ok && good && v >= 0;
+                                                                     return v;
+                                                                 }();
         ok = ok && rest.size() <= 1;
     } else if (kind == QLatin1String("refuse")) {
         bool good = false;

@@ -20,8 +20,9 @@ QString AdapterFaults::describe() const
     QStringList on;
     auto add = [&](const char *name, int count, const QString &extra = {}) {
         if (count != 0)
-            on << QStringLiteral("%1%2(%3)").arg(QLatin1String(name), extra,
-                                                  count == Always ? QStringLiteral("always") : QString::number(count));
+            on << QStringLiteral("%1%2(%3)")
+                      .arg(QLatin1String(name), extra,
+                           count == Always ? QStringLiteral("always") : QString::number(count));
     };
     add("noreply", noReply);
     add("late", late, QStringLiteral(" %1ms").arg(lateMs));

@@ -17,9 +17,9 @@ public:
         double offset = 0.0; // in output units: mA or V
     };
 
-    static constexpr double currentFullScale = 24.0;     // mA
-    static constexpr double fiveVoltFullScale = 5.03;    // V, both 5 V modes
-    static constexpr double tenVoltFullScale = 11.0;     // V
+    static constexpr double currentFullScale = 24.0;  // mA
+    static constexpr double fiveVoltFullScale = 5.03; // V, both 5 V modes
+    static constexpr double tenVoltFullScale = 11.0;  // V
 
     // Errors drawn from the seed: gain 0.1–0.4 %, offset 0.05–0.2 % of full
     // scale, either sign.

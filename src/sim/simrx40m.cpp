@@ -8,14 +8,14 @@ namespace rx::sim {
 namespace {
 
 constexpr std::array<double, 4> referenceVoltages{2.4, 2.6, 2.9, 3.3};
-constexpr int gainSteps = 9;           // 1, 2, 4 ... 256
-constexpr int sourceSteps = 22;        // 50, 100 ... 1100
+constexpr int gainSteps = 9;    // 1, 2, 4 ... 256
+constexpr int sourceSteps = 22; // 50, 100 ... 1100
 constexpr double fullScaleCounts = 32768.0;
 
 constexpr int typeAddress = 0, vrefAddress = 1, pgaAddress = 2, rateAddress = 3, sourceAddress = 4,
-              pointCountAddress = 5, cutOffAddress = 38,
-              dacLowAddress = 40, dacHighAddress = 42, zeroDisplayAddress = 44, fullDisplayAddress = 46,
-              zeroClearAddress = 48, calFullAddress = 53, gainAddress = 60, offsetAddress = 62;
+              pointCountAddress = 5, cutOffAddress = 38, dacLowAddress = 40, dacHighAddress = 42,
+              zeroDisplayAddress = 44, fullDisplayAddress = 46, zeroClearAddress = 48, calFullAddress = 53,
+              gainAddress = 60, offsetAddress = 62;
 constexpr std::array<int, 4> coefficientAddresses{22, 26, 30, 34};
 
 int listPosition(int value, int size)
@@ -30,16 +30,15 @@ int clampedCounts(double counts)
 
 } // namespace
 
-SimRx40m::SimRx40m(SimSensor &sensor, std::uint32_t seed)
-    : SimBoardFirmware(sensor, ByteOrder::LittleEndian, 259, seed)
+SimRx40m::SimRx40m(SimSensor &sensor, std::uint32_t seed) : SimBoardFirmware(sensor, ByteOrder::LittleEndian, 259, seed)
 {
     setNoiseCounts(1.0);
     // Factory contents: an uncalibrated board with nominal DAC codes.
     writeByte(typeAddress, productType);
-    writeByte(vrefAddress, 0);     // 2.4 V
-    writeByte(pgaAddress, 6);      // gain 64
-    writeByte(rateAddress, 1);     // 10 Hz
-    writeByte(sourceAddress, 14);  // 750
+    writeByte(vrefAddress, 0);    // 2.4 V
+    writeByte(pgaAddress, 6);     // gain 64
+    writeByte(rateAddress, 1);    // 10 Hz
+    writeByte(sourceAddress, 14); // 750
     writeByte(pointCountAddress, 2);
     writeFloat(coefficientAddresses[1], 10000.0f / 16384.0f);
     writeU16(dacLowAddress, 10923);

@@ -15,14 +15,13 @@ constexpr std::array<double, 2> referenceVoltages{4.0, 2.5};
 constexpr std::array<int, 16> gains{1, 2, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 1};
 constexpr double fullScaleCounts = 8388608.0; // 2^23
 
-constexpr int typeAddress = 0, vrefAddress = 1, pgaAddress = 2, rateAddress = 3, calFullAddress = 6,
-              dacLowAddress = 9, dacMidAddress = 11, dacHighAddress = 13, pointCountAddress = 15,
-              standardsAddress = 16, collectedAddress = 36, zeroDisplayAddress = 57, fullDisplayAddress = 59,
-              gainAddress = 61, offsetAddress = 63, zeroClearAddress = 65, limitingAddress = 67,
-              lowLimitAddress = 68, highLimitAddress = 70, filterAddress = 72, cutOffAddress = 83,
-              characteristicAddress = 87, calUnitAddress = 88, userUnitAddress = 89, normZeroAddress = 90,
-              normFullAddress = 94, rawZeroAddress = 98, rawFullAddress = 102, trimLowAddress = 110,
-              trimHighAddress = 112;
+constexpr int typeAddress = 0, vrefAddress = 1, pgaAddress = 2, rateAddress = 3, calFullAddress = 6, dacLowAddress = 9,
+              dacMidAddress = 11, dacHighAddress = 13, pointCountAddress = 15, standardsAddress = 16,
+              collectedAddress = 36, zeroDisplayAddress = 57, fullDisplayAddress = 59, gainAddress = 61,
+              offsetAddress = 63, zeroClearAddress = 65, limitingAddress = 67, lowLimitAddress = 68,
+              highLimitAddress = 70, filterAddress = 72, cutOffAddress = 83, characteristicAddress = 87,
+              calUnitAddress = 88, userUnitAddress = 89, normZeroAddress = 90, normFullAddress = 94,
+              rawZeroAddress = 98, rawFullAddress = 102, trimLowAddress = 110, trimHighAddress = 112;
 constexpr int maxPoints = 5;
 
 } // namespace

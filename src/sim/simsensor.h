@@ -12,8 +12,8 @@ namespace rx::sim {
 // p the pressure as a fraction of the range, dT = T − 25 °C.
 struct BridgeShape {
     double s0 = 0.0;
-    double s1 = 20.0;   // mV over the range
-    double s2 = -2.4;   // with s3: about 2 % bow against the end-point line
+    double s1 = 20.0; // mV over the range
+    double s2 = -2.4; // with s3: about 2 % bow against the end-point line
     double s3 = 0.6;
     double a1 = -1.5e-3; // span falls 0.15 %/°C
     double a2 = 2.0e-6;

@@ -35,7 +35,9 @@ private:
 class SimPortProvider final : public SerialPortProvider {
 public:
     SimPortProvider(SimAdapter &adapter, VirtualClock &clock, int portNumber)
-        : adapter_(adapter), clock_(clock), portNumber_(portNumber) {}
+        : adapter_(adapter), clock_(clock), portNumber_(portNumber)
+    {
+    }
 
     std::unique_ptr<SerialDevice> open(int portNumber) override;
     // The device handed out last (tests reach it to inject input).

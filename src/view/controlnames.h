@@ -36,8 +36,14 @@ inline QString element(const QString &base, int index)
 inline const QString Label_Q5 = element(Label_Q, 5);
 // Temperature row r's pressure cells and their collect buttons (rows 0-2),
 // control arrays over the pressure points.
-inline QString Text_temp(int row) { return QStringLiteral("Text_temp_%1").arg(row); }
-inline QString Command_padc_cj(int row) { return QStringLiteral("Command_padc_cj%1").arg(row); }
+inline QString Text_temp(int row)
+{
+    return QStringLiteral("Text_temp_%1").arg(row);
+}
+inline QString Command_padc_cj(int row)
+{
+    return QStringLiteral("Command_padc_cj%1").arg(row);
+}
 
 // Every catalogued control, control arrays once with their element count.
 const std::vector<Entry> &catalogue();

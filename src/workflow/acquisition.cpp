@@ -6,11 +6,11 @@
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "workflow/acquisitionmath.h"
 #include "workflow/numerictext.h"
 #include "workflow/outputtarget.h"
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 
 #include <cstdlib>
 
@@ -88,7 +88,7 @@ void Acquisition::tick()
         return;
     }
     const auto status = static_cast<std::uint8_t>(*bytes.front());
-    static const char *const statusBoxes[] = {"Check_drdy", "Check_loading_end", "Check_CRC_ERROR",
+    static const char *const statusBoxes[] = {"Check_drdy",        "Check_loading_end", "Check_CRC_ERROR",
                                               "Check_ERROR_CODE3", "Check_ERROR_CODE4", "Check_ERROR_CODE5",
                                               "Check_ERROR_CODE6"};
     for (int bit = 0; bit < 7; ++bit)

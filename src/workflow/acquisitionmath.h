@@ -18,9 +18,9 @@ inline constexpr int maxTemperatureRows = 3;
 // Which cells and collect buttons of the point table are enabled for T
 // temperature rows and N pressure points.
 struct PointTableEnabling {
-    std::array<bool, maxPressurePoints> standard{};                           // Text_ds(k)
+    std::array<bool, maxPressurePoints> standard{};                             // Text_ds(k)
     std::array<std::array<bool, maxPressurePoints>, maxTemperatureRows> cell{}; // Text_temp_t(k), Command_padc_cjt(k)
-    std::array<bool, maxTemperatureRows> temperatureButton{};                 // Command_temp_cj(r)
+    std::array<bool, maxTemperatureRows> temperatureButton{};                   // Command_temp_cj(r)
 };
 PointTableEnabling pointTableEnabling(int T, int N);
 
@@ -49,11 +49,11 @@ inline constexpr int statusFailureLimit = 4;
 // The step-7 texts as the coefficient computation reads them, each with the
 // leading-number rule. T and N are the numeric values of the point-count lists.
 struct PointTableTexts {
-    QString temperatureCount; // Combo_jz_temnum
-    QString pressureCount;    // Combo_jz_ylnum
+    QString temperatureCount;                                                        // Combo_jz_temnum
+    QString pressureCount;                                                           // Combo_jz_ylnum
     std::array<QString, maxPressurePoints> standard;                                 // Text_ds
     std::array<std::array<QString, maxPressurePoints>, maxTemperatureRows> readings; // Text_temp_t
-    std::array<QString, 4> temperature;                                             // Text_tem_sj
+    std::array<QString, 4> temperature;                                              // Text_tem_sj
 };
 coefficients::PointTable pointTable(const PointTableTexts &texts);
 

@@ -7,12 +7,12 @@
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
-#include "workflow/channelmath.h"
-#include "workflow/optionpage.h"
-#include "workflow/regwork.h"
-#include "workflow/outputtarget.h"
 #include "view/controlnames.h"
 #include "view/operatorview.h"
+#include "workflow/channelmath.h"
+#include "workflow/optionpage.h"
+#include "workflow/outputtarget.h"
+#include "workflow/regwork.h"
 
 namespace rx::workflow {
 

@@ -5,12 +5,12 @@
 #include "chip/registermap.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
-#include "workflow/optionpage.h"
-#include "workflow/regwork.h"
-#include "workflow/outputtarget.h"
-#include "workflow/outputtargetstep.h"
 #include "view/controlnames.h"
 #include "view/operatorview.h"
+#include "workflow/optionpage.h"
+#include "workflow/outputtarget.h"
+#include "workflow/outputtargetstep.h"
+#include "workflow/regwork.h"
 
 namespace rx::workflow {
 

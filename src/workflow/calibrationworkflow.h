@@ -15,8 +15,10 @@ namespace rx::workflow {
 class CalibrationWorkflow {
 public:
     explicit CalibrationWorkflow(WorkflowContext context)
-        : ctx_(context), acquisition_(ctx_), targets_(ctx_, acquisition_), activation_(ctx_),
-          dac_(ctx_), channels_(ctx_), release_(ctx_, targets_) {}
+        : ctx_(context), acquisition_(ctx_), targets_(ctx_, acquisition_), activation_(ctx_), dac_(ctx_),
+          channels_(ctx_), release_(ctx_, targets_)
+    {
+    }
 
     CalibrationWorkflow(const CalibrationWorkflow &) = delete;
     CalibrationWorkflow &operator=(const CalibrationWorkflow &) = delete;

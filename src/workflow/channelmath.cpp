@@ -2,8 +2,8 @@
 
 #include "chip/clamplevels.h"
 #include "chip/registermap.h"
-#include "workflow/numerictext.h"
 #include "view/controlnames.h"
+#include "workflow/numerictext.h"
 
 namespace rx::workflow {
 
@@ -13,14 +13,16 @@ ExcitationAdvice recommendedExcitation(bool targetActive, Excitation excitation)
     if (!targetActive)
         return {noTargetText, {}};
     switch (excitation) {
-    case Excitation::None:
-        return {noExcitationText, {}};
+    case Excitation::None: return {noExcitationText, {}};
     case Excitation::ConstantCurrent:
         // 750 uA from source 1, source 2 mirrors it through the external resistor.
-        return {{}, {{Combo_IEXC1_set, 15}, {Combo_IEXC2_set, 15}, {Combo_ref_select, 0},
-                     {Combo_JEFT_LVL, 0}, {Combo_DAC_REF, 3}}};
-    case Excitation::ConstantVoltage:
-        return {{}, {{Combo_ref_select, 0}, {Combo_IEXC1_set, 0}, {Combo_IEXC2_set, 0}}};
+        return {{},
+                {{Combo_IEXC1_set, 15},
+                 {Combo_IEXC2_set, 15},
+                 {Combo_ref_select, 0},
+                 {Combo_JEFT_LVL, 0},
+                 {Combo_DAC_REF, 3}}};
+    case Excitation::ConstantVoltage: return {{}, {{Combo_ref_select, 0}, {Combo_IEXC1_set, 0}, {Combo_IEXC2_set, 0}}};
     }
     return {};
 }

@@ -49,16 +49,16 @@ inline constexpr double converterHalfRange = 0.5 * 8388608.0;
 
 struct GainChoice {
     enum class Outcome {
-        Chosen,     // gain and code picked; apply settings follows
-        Maximum,    // even 256 keeps the signal under half range: 256, no apply
-        NoSignal,   // the reading is 0 (or failed): nothing to scale from
-        TooLarge,   // even gain 1 exceeds half range
+        Chosen,   // gain and code picked; apply settings follows
+        Maximum,  // even 256 keeps the signal under half range: 256, no apply
+        NoSignal, // the reading is 0 (or failed): nothing to scale from
+        TooLarge, // even gain 1 exceeds half range
     };
     Outcome outcome = Outcome::NoSignal;
-    double m = 0;         // the largest gain that keeps the signal within half range
+    double m = 0;           // the largest gain that keeps the signal within half range
     bool swapInput = false; // the reading was negative
     int gain = 0;
-    int code = -1;        // list index of Combo_GAIN_P
+    int code = -1; // list index of Combo_GAIN_P
 };
 
 // From the pressure conversion at gain 1 and full-range pressure.
@@ -79,7 +79,10 @@ inline const QString signalTooLargeText =
 // ---- Polarity
 
 // Input swap entry 0 becomes 1, any other becomes 0.
-inline int toggledInputSwap(int index) { return index == 0 ? 1 : 0; }
+inline int toggledInputSwap(int index)
+{
+    return index == 0 ? 1 : 0;
+}
 // Command_ZF's caption after a swap from `previousIndex`.
 inline QString polarityCaption(int previousIndex)
 {

@@ -7,12 +7,12 @@
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
-#include "workflow/optionpage.h"
-#include "workflow/regwork.h"
-#include "workflow/outputtarget.h"
 #include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "view/operatortexts.h"
+#include "view/operatorview.h"
+#include "workflow/optionpage.h"
+#include "workflow/outputtarget.h"
+#include "workflow/regwork.h"
 
 #include <cstdlib>
 
@@ -98,9 +98,9 @@ bool ChannelSettings::chipInCommandMode(const QString &button)
 void ChannelSettings::zeroCorrections()
 {
     chip::OwiAccess &owi = ctx_.owi;
-    regwork::writeZeros(owi, chip::reg::CalibrationWords, 2);          // offset coefficient
-    regwork::writeZeros(owi, chip::reg::CalibrationSettings, 4);       // OFF and S high byte
-    regwork::writeZeros(owi, chip::reg::CalibrationSettings + 4, 1);   // S low byte
+    regwork::writeZeros(owi, chip::reg::CalibrationWords, 2);        // offset coefficient
+    regwork::writeZeros(owi, chip::reg::CalibrationSettings, 4);     // OFF and S high byte
+    regwork::writeZeros(owi, chip::reg::CalibrationSettings + 4, 1); // S low byte
 }
 
 ChannelSettings::Result ChannelSettings::applySettings()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "view/operatortexts.h"
 #include "workflow/channelmath.h"
 #include "workflow/workflowcontext.h"
-#include "view/operatortexts.h"
 
 #include <QString>
 

@@ -7,13 +7,13 @@
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "workflow/activation.h"
 #include "workflow/channelmath.h"
 #include "workflow/numerictext.h"
 #include "workflow/optionpage.h"
 #include "workflow/regwork.h"
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 
 namespace rx::workflow {
 
@@ -88,8 +88,8 @@ DacCalibration::Round DacCalibration::measure(OutputTarget target, Result &stop)
 {
     OperatorView &view = ctx_.view;
     chip::OwiAccess &owi = ctx_.owi;
-    using chip::regvalue::ModeIdle;
     using chip::regvalue::ModeContinuous;
+    using chip::regvalue::ModeIdle;
 
     // Low point.
     ctx_.link.PC_COMMAND(cmd::SendAct, chip::timeout::SendAct);
@@ -180,8 +180,8 @@ std::optional<double> DacCalibration::readMeter(OutputTarget target, int pause)
 
 void DacCalibration::setOneWireMode()
 {
-    TransmitterActivation::setOneWireInterfaceMode(
-        ctx_.owi, ctx_.view.buttonFace(Command_OWI_READ) == ButtonFace::Green);
+    TransmitterActivation::setOneWireInterfaceMode(ctx_.owi,
+                                                   ctx_.view.buttonFace(Command_OWI_READ) == ButtonFace::Green);
 }
 
 void DacCalibration::applyDacReference(OutputTarget target)

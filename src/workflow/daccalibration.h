@@ -1,9 +1,9 @@
 #pragma once
 
+#include "view/operatortexts.h"
 #include "workflow/dacfit.h"
 #include "workflow/outputtarget.h"
 #include "workflow/workflowcontext.h"
-#include "view/operatortexts.h"
 
 #include <QString>
 

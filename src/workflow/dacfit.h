@@ -41,16 +41,16 @@ NominalOutputs nominalOutputs(OutputTarget target, double highReading);
 struct DacFit {
     enum class Status {
         Ok,
-        ZeroSlope,     // both readings equal: the output does not follow the DAC
-        ZeroGain,      // no usable gain
-        OutOfRange,    // a word does not fit 16-bit two's complement
+        ZeroSlope,  // both readings equal: the output does not follow the DAC
+        ZeroGain,   // no usable gain
+        OutOfRange, // a word does not fit 16-bit two's complement
     };
     Status status = Status::Ok;
-    double slope = 0;      // k, output per code
-    double intercept = 0;  // b, output at code 0
-    double lowCode = 0;    // D_lo
-    double highCode = 0;   // D_hi
-    double gain = 0;       // g
+    double slope = 0;           // k, output per code
+    double intercept = 0;       // b, output at code 0
+    double lowCode = 0;         // D_lo
+    double highCode = 0;        // D_hi
+    double gain = 0;            // g
     double offsetWordValue = 0; // unrounded
     double gainWordValue = 0;
     std::int16_t offsetWord = 0; // rounded, halves to even
@@ -65,7 +65,13 @@ DacFit fitDac(double lowReading, double highReading, OutputTarget target);
 std::optional<std::int16_t> dacWord(double value);
 
 // The two image bytes of a word, high byte first.
-inline std::uint8_t highByte(std::int16_t word) { return static_cast<std::uint8_t>(std::uint16_t(word) >> 8); }
-inline std::uint8_t lowByte(std::int16_t word) { return static_cast<std::uint8_t>(std::uint16_t(word) & 0xFF); }
+inline std::uint8_t highByte(std::int16_t word)
+{
+    return static_cast<std::uint8_t>(std::uint16_t(word) >> 8);
+}
+inline std::uint8_t lowByte(std::int16_t word)
+{
+    return static_cast<std::uint8_t>(std::uint16_t(word) & 0xFF);
+}
 
 } // namespace rx::workflow

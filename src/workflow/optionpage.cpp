@@ -9,9 +9,9 @@
 #include "chip/registermap.h"
 #include "chip/scaletexts.h"
 #include "view/controlnames.h"
+#include "view/operatortexts.h"
 #include "workflow/channelmath.h"
 #include "workflow/outputtarget.h"
-#include "view/operatortexts.h"
 
 namespace rx::workflow::optionpage {
 
@@ -75,8 +75,8 @@ void unpack(OperatorView &view, const chip::RamImage &image)
 
     if (const auto range = signalRangeText(view.value(control::Combo_ref_set), view.text(control::Combo_sp_pga)))
         view.setText(control::Label_input_mv, *range);
-    view.setText(control::Label_Q5,
-                 view.value(control::Combo_EXT_TEMP_set) == 0 ? optext::temperatureSource : optext::bridgeVoltageSource);
+    view.setText(control::Label_Q5, view.value(control::Combo_EXT_TEMP_set) == 0 ? optext::temperatureSource
+                                                                                 : optext::bridgeVoltageSource);
 }
 
 void selectWithTwin(OperatorView &view, const QString &list, int index)

@@ -14,16 +14,15 @@ struct ProgramProfile;
 
 namespace rx::workflow {
 
-
 // The output the board is to deliver. The active one is the one green
 // target button of step 2; there is no other record of it.
 enum class OutputTarget { Voltage10V, CurrentLoop, Absolute5V, Ratiometric5V };
 
 struct TargetTraits {
     OutputTarget target;
-    QString button;            // Command_10V ...
-    bool voltage;              // measured by the voltmeter, else the ammeter
-    double clampListScale;     // F the clamp lists are built with
+    QString button;              // Command_10V ...
+    bool voltage;                // measured by the voltmeter, else the ammeter
+    double clampListScale;       // F the clamp lists are built with
     double clampConversionScale; // F a clamp text is converted with
 };
 

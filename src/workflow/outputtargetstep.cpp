@@ -4,10 +4,10 @@
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
-#include "workflow/acquisition.h"
-#include "workflow/numerictext.h"
 #include "view/controlnames.h"
 #include "view/operatorview.h"
+#include "workflow/acquisition.h"
+#include "workflow/numerictext.h"
 
 namespace rx::workflow {
 

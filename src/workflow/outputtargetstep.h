@@ -22,8 +22,7 @@ public:
     static inline const QString rangeRefusedText = QStringLiteral("数据设置范围不合适，请修改");
     static inline const QString voltageHighReset = QStringLiteral("10");
 
-    OutputTargetStep(WorkflowContext &context, Acquisition &acquisition)
-        : ctx_(context), acquisition_(acquisition) {}
+    OutputTargetStep(WorkflowContext &context, Acquisition &acquisition) : ctx_(context), acquisition_(acquisition) {}
 
     // Click of a target button. True when the adapter answered "OK".
     bool selectTarget(OutputTarget target);

@@ -15,7 +15,6 @@ class OwiAccess;
 
 namespace rx::workflow {
 
-
 // Program-wide numbers the workflow reads and sets; the window owns them.
 struct SharedNumbers {
     double &DAC_HI_OUT; // reading at the high point of the last DAC calibration, 0 before

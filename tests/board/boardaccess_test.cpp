@@ -17,7 +17,11 @@ namespace {
 // Each program with its own board, powered and activated.
 class EachProgram : public ::testing::TestWithParam<const char *> {
 protected:
-    void SetUp() override { rig.powerAndActivate(); rig.forgetSent(); }
+    void SetUp() override
+    {
+        rig.powerAndActivate();
+        rig.forgetSent();
+    }
     bool isRx40m() const { return rig.profile.hasRx40Procedures; }
 
     BoardRig rig{programById(GetParam())};
@@ -43,8 +47,8 @@ const WireCase wireCases[] = {
      "OWIWA=5N=0D=2", "OWIWA=5N=0D=2"},
     {"300 as U8", [](BoardAccess &b) { b.RX9K_DAT_WR(5, QStringLiteral("300"), QStringLiteral("U8")); },
      "OWIWA=5N=0D=44", "OWIWA=5N=0D=44"},
-    {"DAC 16200", [](BoardAccess &b) { b.RX9K_DAC_WR(QStringLiteral("16200")); },
-     "OWIWA=240N=1D=72E=63", "OWIWA=240N=1D=63E=72"},
+    {"DAC 16200", [](BoardAccess &b) { b.RX9K_DAC_WR(QStringLiteral("16200")); }, "OWIWA=240N=1D=72E=63",
+     "OWIWA=240N=1D=63E=72"},
     {"U8 read", [](BoardAccess &b) { b.RX_9K_RD(0, QStringLiteral("U8")); }, "OWIRA=0N=0", "OWIRA=0N=0"},
     {"U16 read", [](BoardAccess &b) { b.RX_9K_RD(77, QStringLiteral("U16")); }, "OWIRA=77N=1", "OWIRA=77N=1"},
     {"U16+ read", [](BoardAccess &b) { b.RX_9K_RD(40, QStringLiteral("U16+")); }, "OWIRA=40N=1", "OWIRA=40N=1"},
@@ -105,9 +109,11 @@ const RoundTrip roundTrips[] = {
 TEST_P(EachProgram, EveryTypeRoundTripsThroughTheBoardInItsByteOrder)
 {
     for (const RoundTrip &t : roundTrips) {
-        const QString what = QStringLiteral("%1 as %2").arg(QString::fromLatin1(t.written), QString::fromLatin1(t.writeType));
+        const QString what =
+            QStringLiteral("%1 as %2").arg(QString::fromLatin1(t.written), QString::fromLatin1(t.writeType));
         ASSERT_EQ(board.RX9K_DAT_WR(t.address, QString::fromLatin1(t.written), QString::fromLatin1(t.writeType)),
-                  QStringLiteral("OK")) << what.toStdString();
+                  QStringLiteral("OK"))
+            << what.toStdString();
         // The board's own reading of its data space, in its own byte order.
         const QString wt = QString::fromLatin1(t.writeType);
         const double value = leadingNumber(QString::fromLatin1(t.written));
@@ -255,7 +261,7 @@ TEST(ShortReplies, GiveErrThroughTheWholeLink)
         const char *type;
         const char *expected;
     };
-    const Case cases[] = {{0, "U8", "Err"}, {1, "U8", "7"},    {1, "U16", "Err"}, {1, "U16+", "Err"},
+    const Case cases[] = {{0, "U8", "Err"},   {1, "U8", "7"},   {1, "U16", "Err"}, {1, "U16+", "Err"},
                           {2, "U16", "1799"}, {3, "UF", "Err"}, {2, "UF", "Err"}};
     for (const Case &c : cases) {
         BoardRig rig(ProgramProfile::rx9kw());

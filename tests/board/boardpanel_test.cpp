@@ -72,10 +72,13 @@ TEST_P(Panel, ReadTestLetsPendingEventsRunBeforeEveryRead)
     QList<qsizetype> readsBeforeEvent;
     // Each event posts the next, so every pass must give the loop a turn.
     std::function<void()> post = [&] {
-        QMetaObject::invokeMethod(&r.w, [&] {
-            readsBeforeEvent << r.sent().size();
-            post();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &r.w,
+            [&] {
+                readsBeforeEvent << r.sent().size();
+                post();
+            },
+            Qt::QueuedConnection);
     };
     post();
     r.click("Command4");
@@ -188,16 +191,14 @@ TEST_P(PanelCalibration, CodesDriveTheBoardToFourAndTwentyMilliamps)
     EXPECT_TRUE(r.rig.prompt.messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(StageErrors, PanelCalibration, ::testing::Values(
-    StageCase{"rx9kw", 0.004, 0.048},
-    StageCase{"rx9kw", -0.004, -0.048},
-    StageCase{"rx9kw", 0.0015, -0.02},
-    StageCase{"rx40m", 0.003, 0.03}));
+INSTANTIATE_TEST_SUITE_P(StageErrors, PanelCalibration,
+                         ::testing::Values(StageCase{"rx9kw", 0.004, 0.048}, StageCase{"rx9kw", -0.004, -0.048},
+                                           StageCase{"rx9kw", 0.0015, -0.02}, StageCase{"rx40m", 0.003, 0.03}));
 
 TEST(PanelCalibrationFailure, KeepsTheLastLineAndSaysWhy)
 {
     BoardPanelRig r(ProgramProfile::rx9kw());
-    r.firmware->setStageErrors(-1.0, 0.0);  // the stage drives nothing
+    r.firmware->setStageErrors(-1.0, 0.0); // the stage drives nothing
     r.startConnected();
     r.activate();
     shell::ProgramState &state = r.w.state();

@@ -187,17 +187,15 @@ TEST_P(TwoPointCalibration, GivesCodesForFourAndTwentyMilliampsAtTheBoard)
     EXPECT_NEAR(rig.output(), 12.0, 0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(StageErrors, TwoPointCalibration, ::testing::Values(
-    StageCase{"rx9kw", 0.004, 0.048},
-    StageCase{"rx9kw", -0.004, -0.048},
-    StageCase{"rx9kw", 0.0015, -0.02},
-    StageCase{"rx9kw", 0.0, 0.0},
-    StageCase{"rx40m", 0.003, 0.03}));
+INSTANTIATE_TEST_SUITE_P(StageErrors, TwoPointCalibration,
+                         ::testing::Values(StageCase{"rx9kw", 0.004, 0.048}, StageCase{"rx9kw", -0.004, -0.048},
+                                           StageCase{"rx9kw", 0.0015, -0.02}, StageCase{"rx9kw", 0.0, 0.0},
+                                           StageCase{"rx40m", 0.003, 0.03}));
 
 TEST(TwoPointCalibrationFailures, NoOutputLeavesTheLineUnset)
 {
     BoardRig rig(ProgramProfile::rx9kw());
-    rig.firmware->setStageErrors(-1.0, 0.0);  // the stage drives nothing
+    rig.firmware->setStageErrors(-1.0, 0.0); // the stage drives nothing
     rig.powerAndActivate();
     BoardTestActions actions(rig.board, rig.bench.clock());
     const auto result = actions.calibrateDac({});

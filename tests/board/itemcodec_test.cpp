@@ -37,35 +37,26 @@ TEST_P(Decoding, GivesTheDecimalTextOrErr)
     EXPECT_EQ(decodeItem(QString::fromLatin1(c.reply), *type, c.order), QString::fromLatin1(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, Decoding, ::testing::Values(
-    DecodeCase{"0 128", "U16", little, "-32768"},
-    DecodeCase{"0 128", "U16", big, "128"},
-    DecodeCase{"255 255", "U16+", little, "65535"},
-    DecodeCase{"255 255", "U16", big, "-1"},
-    DecodeCase{"255 255", "U16-", little, "-1"},
-    DecodeCase{"1 2", "U16+", little, "513"},
-    DecodeCase{"1 2", "U16+", big, "258"},
-    DecodeCase{"0 0 128 63", "UF", little, "1"},
-    DecodeCase{"63 128 0 0", "UF", big, "1"},
-    DecodeCase{"205 204 204 61", "UF", little, "0.1"},
-    DecodeCase{"194 246 233 121", "UF", big, "-123.456"},
-    DecodeCase{"17", "U8", big, "17"},
-    DecodeCase{"200", "U8", little, "200"}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Decoding,
+    ::testing::Values(DecodeCase{"0 128", "U16", little, "-32768"}, DecodeCase{"0 128", "U16", big, "128"},
+                      DecodeCase{"255 255", "U16+", little, "65535"}, DecodeCase{"255 255", "U16", big, "-1"},
+                      DecodeCase{"255 255", "U16-", little, "-1"}, DecodeCase{"1 2", "U16+", little, "513"},
+                      DecodeCase{"1 2", "U16+", big, "258"}, DecodeCase{"0 0 128 63", "UF", little, "1"},
+                      DecodeCase{"63 128 0 0", "UF", big, "1"}, DecodeCase{"205 204 204 61", "UF", little, "0.1"},
+                      DecodeCase{"194 246 233 121", "UF", big, "-123.456"}, DecodeCase{"17", "U8", big, "17"},
+                      DecodeCase{"200", "U8", little, "200"}));
 
-INSTANTIATE_TEST_SUITE_P(BadReplies, Decoding, ::testing::Values(
-    DecodeCase{"Err", "U8", little, "Err"},
-    DecodeCase{"", "U8", little, "Err"},
-    DecodeCase{"OK", "U8", big, "Err"},
-    DecodeCase{"256", "U8", big, "Err"},
-    DecodeCase{"-1", "U8", big, "Err"},
-    DecodeCase{"7", "U16", little, "Err"},
-    DecodeCase{"7", "U16+", big, "Err"},
-    DecodeCase{"0 300", "U16", big, "Err"},
-    DecodeCase{"0 -3", "U16-", little, "Err"},
-    DecodeCase{"1 x", "U16", little, "Err"},
-    DecodeCase{"0 0 128", "UF", little, "Err"},
-    DecodeCase{"0 0 128 256", "UF", big, "Err"},
-    DecodeCase{"1 2 3 4 999", "UF", big, "Err"}));
+INSTANTIATE_TEST_SUITE_P(BadReplies, Decoding,
+                         ::testing::Values(DecodeCase{"Err", "U8", little, "Err"}, DecodeCase{"", "U8", little, "Err"},
+                                           DecodeCase{"OK", "U8", big, "Err"}, DecodeCase{"256", "U8", big, "Err"},
+                                           DecodeCase{"-1", "U8", big, "Err"}, DecodeCase{"7", "U16", little, "Err"},
+                                           DecodeCase{"7", "U16+", big, "Err"}, DecodeCase{"0 300", "U16", big, "Err"},
+                                           DecodeCase{"0 -3", "U16-", little, "Err"},
+                                           DecodeCase{"1 x", "U16", little, "Err"},
+                                           DecodeCase{"0 0 128", "UF", little, "Err"},
+                                           DecodeCase{"0 0 128 256", "UF", big, "Err"},
+                                           DecodeCase{"1 2 3 4 999", "UF", big, "Err"}));
 
 TEST(ValueTypes, OnlyTheExactTextsAreTypes)
 {
@@ -95,11 +86,12 @@ TEST_P(LeadingNumbers, ReadTheNumberAtTheStart)
     EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(GetParam().text)), GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumbers, ::testing::Values(
-    NumberCase{"", 0}, NumberCase{"abc", 0}, NumberCase{"-", 0}, NumberCase{".", 0},
-    NumberCase{"12", 12}, NumberCase{"  -2.5mA", -2.5}, NumberCase{"+.5", 0.5}, NumberCase{"4.000", 4},
-    NumberCase{"1e3", 1000}, NumberCase{"1E-2x", 0.01}, NumberCase{"2e", 2}, NumberCase{"3e+", 3},
-    NumberCase{"7-8", 7}, NumberCase{"1d2", 100}, NumberCase{"1e-400", 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumbers,
+                         ::testing::Values(NumberCase{"", 0}, NumberCase{"abc", 0}, NumberCase{"-", 0},
+                                           NumberCase{".", 0}, NumberCase{"12", 12}, NumberCase{"  -2.5mA", -2.5},
+                                           NumberCase{"+.5", 0.5}, NumberCase{"4.000", 4}, NumberCase{"1e3", 1000},
+                                           NumberCase{"1E-2x", 0.01}, NumberCase{"2e", 2}, NumberCase{"3e+", 3},
+                                           NumberCase{"7-8", 7}, NumberCase{"1d2", 100}, NumberCase{"1e-400", 0}));
 
 TEST(LeadingNumbers, AnExponentTooLargeIsInfinite)
 {
@@ -114,8 +106,8 @@ TEST(Rounding, HalvesGoToEvenAndTheResultMustFit32Bits)
     EXPECT_EQ(roundToInt32(-2.5), -2);
     EXPECT_EQ(roundToInt32(2.51), 3);
     EXPECT_EQ(roundToInt32(2147483647.4), 2147483647);
-    EXPECT_EQ(roundToInt32(-2147483648.5), -2147483648);  // even
-    EXPECT_FALSE(roundToInt32(2147483647.5));              // rounds to 2^31
+    EXPECT_EQ(roundToInt32(-2147483648.5), -2147483648); // even
+    EXPECT_FALSE(roundToInt32(2147483647.5));            // rounds to 2^31
     EXPECT_FALSE(roundToInt32(-2147483649.0));
     EXPECT_FALSE(roundToInt32(1e10));
     EXPECT_FALSE(roundToInt32(std::numeric_limits<double>::infinity()));
@@ -138,28 +130,23 @@ class Encoding : public ::testing::TestWithParam<EncodeCase> {};
 TEST_P(Encoding, GivesTheBytesInAddressOrder)
 {
     const EncodeCase &c = GetParam();
-    const EncodedItem item = encodeItem(QString::fromLatin1(c.value), *valueTypeFromText(QString::fromLatin1(c.type)), c.order);
+    const EncodedItem item =
+        encodeItem(QString::fromLatin1(c.value), *valueTypeFromText(QString::fromLatin1(c.type)), c.order);
     EXPECT_EQ(item.status, EncodeStatus::Ok);
     EXPECT_EQ(item.bytes, c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, Encoding, ::testing::Values(
-    EncodeCase{"-2", "U16", little, {254, 255}},
-    EncodeCase{"-2", "U16", big, {255, 254}},
-    EncodeCase{"16200", "U16", little, {72, 63}},
-    EncodeCase{"16200", "U16", big, {63, 72}},
-    EncodeCase{"70000", "U16", big, {0x11, 0x70}},  // low 16 bits
-    EncodeCase{"1", "UF", little, {0, 0, 128, 63}},
-    EncodeCase{"1", "UF", big, {63, 128, 0, 0}},
-    EncodeCase{"-123.456", "UF", big, {194, 246, 233, 121}},
-    EncodeCase{"2.5", "U8", big, {2}},
-    EncodeCase{"3.5", "U8", big, {4}},
-    EncodeCase{"300", "U8", little, {44}},
-    EncodeCase{"-1", "U8", little, {255}},
-    EncodeCase{"", "U8", little, {0}},
-    EncodeCase{"12abc", "U8", little, {12}},
-    EncodeCase{"2147483647", "U16", big, {255, 255}},
-    EncodeCase{"-2147483648", "U8", big, {0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Encoding,
+    ::testing::Values(EncodeCase{"-2", "U16", little, {254, 255}}, EncodeCase{"-2", "U16", big, {255, 254}},
+                      EncodeCase{"16200", "U16", little, {72, 63}}, EncodeCase{"16200", "U16", big, {63, 72}},
+                      EncodeCase{"70000", "U16", big, {0x11, 0x70}}, // low 16 bits
+                      EncodeCase{"1", "UF", little, {0, 0, 128, 63}}, EncodeCase{"1", "UF", big, {63, 128, 0, 0}},
+                      EncodeCase{"-123.456", "UF", big, {194, 246, 233, 121}}, EncodeCase{"2.5", "U8", big, {2}},
+                      EncodeCase{"3.5", "U8", big, {4}}, EncodeCase{"300", "U8", little, {44}},
+                      EncodeCase{"-1", "U8", little, {255}}, EncodeCase{"", "U8", little, {0}},
+                      EncodeCase{"12abc", "U8", little, {12}}, EncodeCase{"2147483647", "U16", big, {255, 255}},
+                      EncodeCase{"-2147483648", "U8", big, {0}}));
 
 TEST(Encoding, ValuesBeyond32BitsOrSinglesAreRefused)
 {

@@ -32,7 +32,10 @@ struct WireCase {
     std::vector<int> bytes;
     const char *wire;
 };
-void PrintTo(const WireCase &c, std::ostream *out) { *out << "OWI_WRITE " << c.adder << ", " << c.num; }
+void PrintTo(const WireCase &c, std::ostream *out)
+{
+    *out << "OWI_WRITE " << c.adder << ", " << c.num;
+}
 
 class OwiWriteWire : public ChipOpsBench, public ::testing::WithParamInterface<WireCase> {};
 
@@ -51,13 +54,13 @@ TEST_P(OwiWriteWire, SendsImageBytesInParameterLettersAndTheChipTakesThem)
         EXPECT_EQ(chip().registerValue(c.address + int(k), now()), c.bytes[k]) << "register " << c.address + k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, OwiWriteWire,
-    ::testing::Values(WireCase{"a5", 0, 0xA5, {0x3F}, "OWIWA=165N=0D=63"},
-                      WireCase{"A5", 0, 0xA5, {0x07}, "OWIWA=165N=0D=7"},
-                      WireCase{"30", 0, 0x30, {0x33}, "OWIWA=48N=0D=51"},
-                      WireCase{"c5", 3, 0xC5, {0x01, 0x2B, 0xFF, 0x00}, "OWIWA=197N=3D=1E=43F=255G=0"},
-                      WireCase{"12", 1, 0x12, {0x03, 0xE8}, "OWIWA=18N=1D=3E=232"}));
+INSTANTIATE_TEST_SUITE_P(Examples, OwiWriteWire,
+                         ::testing::Values(WireCase{"a5", 0, 0xA5, {0x3F}, "OWIWA=165N=0D=63"},
+                                           WireCase{"A5", 0, 0xA5, {0x07}, "OWIWA=165N=0D=7"},
+                                           WireCase{"30", 0, 0x30, {0x33}, "OWIWA=48N=0D=51"},
+                                           WireCase{
+                                               "c5", 3, 0xC5, {0x01, 0x2B, 0xFF, 0x00}, "OWIWA=197N=3D=1E=43F=255G=0"},
+                                           WireCase{"12", 1, 0x12, {0x03, 0xE8}, "OWIWA=18N=1D=3E=232"}));
 
 // ---------------------------------------------------------------- full read
 
@@ -108,7 +111,7 @@ TEST_F(FullReadOnSim, FillsTheImageFromTheChipAndMarksStepThreeDone)
 
     ASSERT_GE(sent().size(), 5);
     EXPECT_EQ(sent().mid(0, 4), (QStringList{QStringLiteral("OWIRA=207N=0"), QStringLiteral("EGR"),
-                                            QStringLiteral("OWISTART"), QStringLiteral("OWIRA=0N=0")}));
+                                             QStringLiteral("OWISTART"), QStringLiteral("OWIRA=0N=0")}));
     EXPECT_EQ(sent().count(groupRead(0x80)), 1);
     EXPECT_EQ(sent().last(), QStringLiteral("UNEGR"));
 }
@@ -140,8 +143,8 @@ TEST_F(FullReadOnSim, UnreachableBoardOnlyResetsTheButtons)
 
     EXPECT_EQ(read.OWI_READ_ALL(QStringLiteral("1")), FullRead::Result::Unreachable);
 
-    EXPECT_EQ(view.events, (QStringList{QStringLiteral("face Command_OWI_READ 0"),
-                                        QStringLiteral("face Command_WR_ACT 0")}));
+    EXPECT_EQ(view.events,
+              (QStringList{QStringLiteral("face Command_OWI_READ 0"), QStringLiteral("face Command_WR_ACT 0")}));
     EXPECT_EQ(sent(), QStringList{QStringLiteral("OWIRA=207N=0")});
     EXPECT_EQ(image, RamImage(ProgramProfile::rx40m()));
 }
@@ -209,14 +212,35 @@ struct BadReplyCase {
     const char *name;
     QString (*spoil)(const QString &reply);
 };
-void PrintTo(const BadReplyCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const BadReplyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
-QString dropLastValue(const QString &r) { return r.section(QLatin1Char(' '), 0, -2); }
-QString addValue(const QString &r) { return r + QStringLiteral(" 7"); }
-QString notANumber(const QString &r) { return QStringLiteral("x ") + r.section(QLatin1Char(' '), 1); }
-QString outOfRange(const QString &r) { return QStringLiteral("256 ") + r.section(QLatin1Char(' '), 1); }
-QString negative(const QString &r) { return QStringLiteral("-1 ") + r.section(QLatin1Char(' '), 1); }
-QString emptyReply(const QString &) { return QString(); }
+QString dropLastValue(const QString &r)
+{
+    return r.section(QLatin1Char(' '), 0, -2);
+}
+QString addValue(const QString &r)
+{
+    return r + QStringLiteral(" 7");
+}
+QString notANumber(const QString &r)
+{
+    return QStringLiteral("x ") + r.section(QLatin1Char(' '), 1);
+}
+QString outOfRange(const QString &r)
+{
+    return QStringLiteral("256 ") + r.section(QLatin1Char(' '), 1);
+}
+QString negative(const QString &r)
+{
+    return QStringLiteral("-1 ") + r.section(QLatin1Char(' '), 1);
+}
+QString emptyReply(const QString &)
+{
+    return QString();
+}
 
 class BadRegisterReply : public FullReadOnSim, public ::testing::WithParamInterface<BadReplyCase> {
 protected:
@@ -224,9 +248,10 @@ protected:
     void spoilReadsAt(int address, int count)
     {
         const QString target = QStringLiteral("OWIRA=%1N=%2").arg(address).arg(count - 1);
-        bench.adapter().setReplyFilter([target, spoil = GetParam().spoil](const QString &command, const QString &reply) {
-            return command == target ? spoil(reply) : reply;
-        });
+        bench.adapter().setReplyFilter(
+            [target, spoil = GetParam().spoil](const QString &command, const QString &reply) {
+                return command == target ? spoil(reply) : reply;
+            });
     }
 };
 
@@ -261,9 +286,8 @@ TEST_P(BadRegisterReply, FailsEveryOtherRegisterReadWithoutTouchingTheImage)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BadRegisterReply,
                          ::testing::Values(BadReplyCase{"TooFew", dropLastValue}, BadReplyCase{"TooMany", addValue},
-                                           BadReplyCase{"NotANumber", notANumber},
-                                           BadReplyCase{"Above255", outOfRange}, BadReplyCase{"Negative", negative},
-                                           BadReplyCase{"Empty", emptyReply}),
+                                           BadReplyCase{"NotANumber", notANumber}, BadReplyCase{"Above255", outOfRange},
+                                           BadReplyCase{"Negative", negative}, BadReplyCase{"Empty", emptyReply}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FullReadOnSim, BenchShortFaultDropsTheLastValueWithARightCheck)
@@ -495,7 +519,10 @@ struct AcceptedCode {
     const char *text;
     int code;
 };
-void PrintTo(const AcceptedCode &c, std::ostream *out) { *out << '"' << c.text << '"'; }
+void PrintTo(const AcceptedCode &c, std::ostream *out)
+{
+    *out << '"' << c.text << '"';
+}
 
 class DacCodeAccepted : public DacTestOnSim, public ::testing::WithParamInterface<AcceptedCode> {};
 
@@ -590,12 +617,11 @@ TEST_P(CommTestWrongValue, ShowsTheReadWriteErrorOfEachCheck)
     EXPECT_EQ(prompt.messages, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, CommTestWrongValue,
-    ::testing::Values(WrongValueCase{0x30, 0, {"连续模式0x30读写错误", "0x30读写错误"}},
-                      WrongValueCase{0x30, 3, {"0x30读写错误"}},
-                      WrongValueCase{0xA5, 7, {"0XA5读写错误", "0XA5读写错误"}},
-                      WrongValueCase{0xA5, 1, {"0XA5读写错误"}}));
+INSTANTIATE_TEST_SUITE_P(Checks, CommTestWrongValue,
+                         ::testing::Values(WrongValueCase{0x30, 0, {"连续模式0x30读写错误", "0x30读写错误"}},
+                                           WrongValueCase{0x30, 3, {"0x30读写错误"}},
+                                           WrongValueCase{0xA5, 7, {"0XA5读写错误", "0XA5读写错误"}},
+                                           WrongValueCase{0xA5, 1, {"0XA5读写错误"}}));
 
 TEST_F(CommTestOnSim, UsesTheStepThreeActivationWhenGiven)
 {

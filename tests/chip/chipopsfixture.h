@@ -6,8 +6,8 @@
 #include "common/prompt.h"
 #include "common/statussink.h"
 #include "faultysocket.h"
-#include "recordingview.h"
 #include "link/adapterlink.h"
+#include "recordingview.h"
 #include "sim/simbench.h"
 #include "sim/simserialdevice.h"
 
@@ -29,11 +29,8 @@ using RecordingView = testsupport::RecordingView;
 class ChipOpsBench : public ::testing::Test {
 protected:
     ChipOpsBench()
-        : profile_(ProgramProfile::rx40m()),
-          ports_(bench.adapter(), *bench.virtualClock(), 3),
-          link(profile_, ports_, bench.clock(), status_),
-          image(profile_),
-          owi(link, image)
+        : profile_(ProgramProfile::rx40m()), ports_(bench.adapter(), *bench.virtualClock(), 3),
+          link(profile_, ports_, bench.clock(), status_), image(profile_), owi(link, image)
     {
         auto socket = std::make_unique<testsupport::FaultySocket>(bench.chip());
         flaky = socket.get();

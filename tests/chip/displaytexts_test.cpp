@@ -46,10 +46,10 @@ TEST_P(ClampLists, RunFromFullScaleAndEveryEntryConvertsBackToItsCode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, ClampLists, ::testing::Values(
-    ListRange{clampscale::CurrentLoop, "24.000", "12.047", "0.000", "11.953"},
-    ListRange{clampscale::Voltage10V, "11.000", "5.521", "0.000", "5.479"},
-    ListRange{clampscale::Absolute5V, "5.000", "2.510", "0.000", "2.490"}));
+INSTANTIATE_TEST_SUITE_P(Targets, ClampLists,
+                         ::testing::Values(ListRange{clampscale::CurrentLoop, "24.000", "12.047", "0.000", "11.953"},
+                                           ListRange{clampscale::Voltage10V, "11.000", "5.521", "0.000", "5.479"},
+                                           ListRange{clampscale::Absolute5V, "5.000", "2.510", "0.000", "2.490"}));
 
 TEST(ClampCodes, RatiometricListsBuiltWithFiveConvertWithFivePointZeroThree)
 {
@@ -101,13 +101,13 @@ TEST_P(ScaleTexts, OffsetAndGainAsNumberTexts)
     EXPECT_EQ(scaleGainText(image), QString::fromLatin1(c.gainText));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScaleTexts, ::testing::Values(
-    ScaleCase{0x00, 0x00, 0x00, "0", "0"},
-    ScaleCase{0x01, 0x00, 0x00, "0.0078125", "1"},
-    ScaleCase{0x40, 0x00, 0x00, "0.5", "64"},
-    ScaleCase{0x80, 0x00, 0x00, "1", "128"},                     // 2^23 stays positive
-    ScaleCase{0x80, 0x00, 0x01, "-0.99999988079071", "128.000015258789"},
-    ScaleCase{0xFF, 0xFF, 0xFF, "-1.19209289550781e-07", "255.999984741211"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ScaleTexts,
+                         ::testing::Values(ScaleCase{0x00, 0x00, 0x00, "0", "0"},
+                                           ScaleCase{0x01, 0x00, 0x00, "0.0078125", "1"},
+                                           ScaleCase{0x40, 0x00, 0x00, "0.5", "64"},
+                                           ScaleCase{0x80, 0x00, 0x00, "1", "128"}, // 2^23 stays positive
+                                           ScaleCase{0x80, 0x00, 0x01, "-0.99999988079071", "128.000015258789"},
+                                           ScaleCase{0xFF, 0xFF, 0xFF, "-1.19209289550781e-07", "255.999984741211"}));
 
 TEST(ScaleValues, JustAboveMinusOne)
 {

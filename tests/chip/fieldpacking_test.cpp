@@ -101,14 +101,31 @@ TEST(PackLayout, FieldsOfEachPackedRegisterAreDisjointAndCoverTheByte)
 TEST(Pack, MatchesTheRegisterWeights)
 {
     OptionPageValues v;
-    v.Check_burount_en = 1; v.Check_fault_on = 0; v.Combo_fault_lvl = 1; v.Combo_OWI_AC_EN = 0;
-    v.Combo_OWI_WINDOW = 1; v.Check_OWI_DIS = 0; v.Check_INT_EN = 1;
-    v.Check_JEFT_dis = 0; v.Combo_JEFT_LVL = 1; v.Check_VREF_dis = 0; v.Combo_ref_select = 1;
-    v.Check_PWM_TADC = 1; v.Combo_OUT_MODE = 5;
-    v.Combo_IEXC1 = 15; v.Combo_IEXC2 = 15;
-    v.Combo_GAIN_P = 4; v.Combo_odr_p = 9;
-    v.Combo_DAC_REF = 3; v.Check_CHOPING = 1; v.Combo_INPUT_SWAP = 0; v.Combo_raw_p = 1;
-    v.Combo_EXT_TEMP = 0; v.Combo_GAIN_T = 2; v.Combo_ODR_T = 13; v.Combo_RAW_T = 1;
+    v.Check_burount_en = 1;
+    v.Check_fault_on = 0;
+    v.Combo_fault_lvl = 1;
+    v.Combo_OWI_AC_EN = 0;
+    v.Combo_OWI_WINDOW = 1;
+    v.Check_OWI_DIS = 0;
+    v.Check_INT_EN = 1;
+    v.Check_JEFT_dis = 0;
+    v.Combo_JEFT_LVL = 1;
+    v.Check_VREF_dis = 0;
+    v.Combo_ref_select = 1;
+    v.Check_PWM_TADC = 1;
+    v.Combo_OUT_MODE = 5;
+    v.Combo_IEXC1 = 15;
+    v.Combo_IEXC2 = 15;
+    v.Combo_GAIN_P = 4;
+    v.Combo_odr_p = 9;
+    v.Combo_DAC_REF = 3;
+    v.Check_CHOPING = 1;
+    v.Combo_INPUT_SWAP = 0;
+    v.Combo_raw_p = 1;
+    v.Combo_EXT_TEMP = 0;
+    v.Combo_GAIN_T = 2;
+    v.Combo_ODR_T = 13;
+    v.Combo_RAW_T = 1;
 
     RamImage image = filledImage(0xFFFFFFFFu);
     packOptionPage(v, image);
@@ -188,9 +205,9 @@ TEST(Pack, ValueThatDoesNotFitKeepsTheFieldsBits)
     image.set(0xA4, 0x5A);
     image.set(0xA1, 0x00);
     OptionPageValues v = unpackOptionPage(image);
-    v.Combo_GAIN_P = -1;     // nothing selected
-    v.Combo_odr_p = 16;      // beyond the field
-    v.Check_INT_EN = 2;      // must not spill into Check_OWI_DIS
+    v.Combo_GAIN_P = -1; // nothing selected
+    v.Combo_odr_p = 16;  // beyond the field
+    v.Check_INT_EN = 2;  // must not spill into Check_OWI_DIS
     packOptionPage(v, image);
     EXPECT_EQ(image.at(0xA4), 0x5A);
     EXPECT_EQ(image.at(0xA1), 0x00);
@@ -227,8 +244,9 @@ TEST(RegisterMap, FieldNamesAreUniqueAndFindable)
         EXPECT_LE(f.highBit, 7);
     }
     EXPECT_EQ(findField("Combo_CLAMPH"), nullptr);
-    EXPECT_EQ(QString::fromUtf8(findField("Check_PWM_TADC")->caption.data(), findField("Check_PWM_TADC")->caption.size()),
-              QStringLiteral("非OWI模式下PWM方式输出TDATA"));
+    EXPECT_EQ(
+        QString::fromUtf8(findField("Check_PWM_TADC")->caption.data(), findField("Check_PWM_TADC")->caption.size()),
+        QStringLiteral("非OWI模式下PWM方式输出TDATA"));
 }
 
 TEST(RegisterMap, EepromBackedRanges)

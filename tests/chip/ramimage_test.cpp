@@ -79,14 +79,13 @@ TEST_P(Signed24, AboveTwoToTheTwentyThreeIsNegative)
     EXPECT_EQ(image.readS24(0x06), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Signed24, ::testing::Values(
-    Signed24Case{0x00, 0x00, 0x00, 0},
-    Signed24Case{0x06, 0x1A, 0x80, 400000},
-    Signed24Case{0x7F, 0xFF, 0xFF, 8388607},
-    Signed24Case{0x80, 0x00, 0x00, 8388608},   // 2^23 itself stays positive
-    Signed24Case{0x80, 0x00, 0x01, -8388607},
-    Signed24Case{0xF9, 0xE5, 0x80, -400000},
-    Signed24Case{0xFF, 0xFF, 0xFF, -1}));
+INSTANTIATE_TEST_SUITE_P(Cases, Signed24,
+                         ::testing::Values(Signed24Case{0x00, 0x00, 0x00, 0}, Signed24Case{0x06, 0x1A, 0x80, 400000},
+                                           Signed24Case{0x7F, 0xFF, 0xFF, 8388607},
+                                           Signed24Case{0x80, 0x00, 0x00, 8388608}, // 2^23 itself stays positive
+                                           Signed24Case{0x80, 0x00, 0x01, -8388607},
+                                           Signed24Case{0xF9, 0xE5, 0x80, -400000},
+                                           Signed24Case{0xFF, 0xFF, 0xFF, -1}));
 
 TEST(RamImage, Signed24WriteStoresTwosComplement)
 {

@@ -170,10 +170,9 @@ void postClick(QWidget *target)
 {
     const QPointF centre = QRectF(target->rect()).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QCoreApplication::postEvent(target, new QMouseEvent(type, centre, target->mapToGlobal(centre),
-                                                            Qt::LeftButton,
-                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                            Qt::NoModifier));
+        QCoreApplication::postEvent(
+            target, new QMouseEvent(type, centre, target->mapToGlobal(centre), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
     }
 }
 
@@ -221,7 +220,7 @@ TEST_F(ChipPageOnSim, CommunicationTestStopsAtTheNextStep)
     w.control(QStringLiteral("Command_dianliu"))->click(); // the re-activation needs the output chosen
     w.rig.forgetSent();
     QPushButton *test = w.control(QStringLiteral("Command_DAC_WRITE"));
-    postClick(test); // taken in by the first wait of the first cycle
+    postClick(test);                             // taken in by the first wait of the first cycle
     w.rig.bench.adapter().faults().lateMs = 100; // a wait long enough to let events run
     w.rig.bench.adapter().faults().late = 1;
 

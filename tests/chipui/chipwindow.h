@@ -31,8 +31,7 @@ struct ChipWindow {
     }
 
     shell::frmTest &window() { return rig.window(); }
-    template <class T = QPushButton>
-    T *control(const QString &name) { return window().control<T>(name); }
+    template <class T = QPushButton> T *control(const QString &name) { return window().control<T>(name); }
     chip::RamImage &image() { return window().state().ram_image; }
     sim::SimChip &chip() { return rig.bench.chip(); }
     qint64 now() { return rig.bench.nowMs(); }

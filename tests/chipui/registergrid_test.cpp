@@ -18,8 +18,9 @@ struct CellCase {
 
 TEST(CellByte, HexadecimalBytesOnlyAndOtherTextReadsAsZero)
 {
-    const CellCase cases[] = {{"3F", 0x3F}, {"a5", 0xA5}, {"5", 5}, {"FF", 0xFF}, {"", 0},
-                              {"ZZ", 0},    {"-1", 0},    {"100", std::nullopt}, {"1FF", std::nullopt}};
+    const CellCase cases[] = {
+        {"3F", 0x3F},          {"a5", 0xA5},         {"5", 5}, {"FF", 0xFF}, {"", 0}, {"ZZ", 0}, {"-1", 0},
+        {"100", std::nullopt}, {"1FF", std::nullopt}};
     for (const CellCase &c : cases) {
         const auto byte = cellByte(QString::fromLatin1(c.text));
         EXPECT_EQ(byte ? std::optional<int>(*byte) : std::nullopt, c.byte) << c.text;
@@ -51,12 +52,15 @@ TEST_F(GridOnWindow, HeadersAndStartUpCells)
 TEST_F(GridOnWindow, RefreshColoursTheEepromBackedAndMarkedCells)
 {
     w.control(QStringLiteral("Command_ram_bg"))->click();
-    struct ColourCase { int address; std::optional<QColor> back, fore; };
+    struct ColourCase {
+        int address;
+        std::optional<QColor> back, fore;
+    };
     const ColourCase cases[] = {
-        {0xA1, Qt::red, std::nullopt}, {0x80, Qt::red, std::nullopt}, {0x82, Qt::red, Qt::yellow},
-        {0xCF, Qt::red, Qt::yellow},   {0xD7, Qt::red, std::nullopt}, {0xD9, Qt::red, Qt::yellow},
-        {0x85, Qt::yellow, std::nullopt}, {0x86, Qt::yellow, std::nullopt},
-        {0x87, std::nullopt, std::nullopt}, {0xDA, std::nullopt, std::nullopt}, {0x30, std::nullopt, std::nullopt},
+        {0xA1, Qt::red, std::nullopt},      {0x80, Qt::red, std::nullopt},      {0x82, Qt::red, Qt::yellow},
+        {0xCF, Qt::red, Qt::yellow},        {0xD7, Qt::red, std::nullopt},      {0xD9, Qt::red, Qt::yellow},
+        {0x85, Qt::yellow, std::nullopt},   {0x86, Qt::yellow, std::nullopt},   {0x87, std::nullopt, std::nullopt},
+        {0xDA, std::nullopt, std::nullopt}, {0x30, std::nullopt, std::nullopt},
     };
     for (const ColourCase &c : cases) {
         const QVariant back = w.cell(c.address)->data(Qt::BackgroundRole);

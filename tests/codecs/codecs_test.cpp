@@ -7,7 +7,10 @@
 
 using namespace rx::codecs;
 
-struct HexCase { const char *hex; const char *bits; };
+struct HexCase {
+    const char *hex;
+    const char *bits;
+};
 
 class HToB : public ::testing::TestWithParam<HexCase> {};
 
@@ -16,14 +19,11 @@ TEST_P(HToB, KeepsTheLowByteOfTheDigits)
     EXPECT_EQ(H_To_B(QString::fromLatin1(GetParam().hex)), QString::fromLatin1(GetParam().bits));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HToB, ::testing::Values(
-    HexCase{"5", "00000101"},
-    HexCase{"a5", "10100101"},
-    HexCase{"A5", "10100101"},
-    HexCase{"1A5", "10100101"},
-    HexCase{"", "0000000"},
-    HexCase{"x-F", "00001111"},
-    HexCase{"80", "10000000"}));
+INSTANTIATE_TEST_SUITE_P(Cases, HToB,
+                         ::testing::Values(HexCase{"5", "00000101"}, HexCase{"a5", "10100101"},
+                                           HexCase{"A5", "10100101"}, HexCase{"1A5", "10100101"},
+                                           HexCase{"", "0000000"}, HexCase{"x-F", "00001111"},
+                                           HexCase{"80", "10000000"}));
 
 TEST(BBit, CountsFromTheLastCharacter)
 {
@@ -48,7 +48,10 @@ TEST(BBit, PositionOutsideAShortTextReadsZero)
 
 TEST(BBit, UsesOnlyTheLastEightCharacters)
 {
-    EXPECT_EQ(B_Bit(QStringLiteral("1" "00000000"), 7), 0);
+    EXPECT_EQ(B_Bit(QStringLiteral("1"
+                                   "00000000"),
+                    7),
+              0);
 }
 
 TEST(Crc16, KnownVectors)
@@ -74,7 +77,10 @@ TEST(Crc16, PadsToFourDigits)
     }
 }
 
-struct NumberCase { const char *text; double value; };
+struct NumberCase {
+    const char *text;
+    double value;
+};
 
 class LeadingNumber : public ::testing::TestWithParam<NumberCase> {};
 
@@ -83,17 +89,11 @@ TEST_P(LeadingNumber, ReadsTheNumberAtTheStartOfTheText)
     EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(GetParam().text)), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber, ::testing::Values(
-    NumberCase{" 12.5mA", 12.5},
-    NumberCase{"-3e2", -300.0},
-    NumberCase{"1d3", 1000.0},
-    NumberCase{"2e", 2.0},
-    NumberCase{".5", 0.5},
-    NumberCase{"+7", 7.0},
-    NumberCase{"abc", 0.0},
-    NumberCase{"", 0.0},
-    NumberCase{"-", 0.0},
-    NumberCase{"电流4", 0.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber,
+                         ::testing::Values(NumberCase{" 12.5mA", 12.5}, NumberCase{"-3e2", -300.0},
+                                           NumberCase{"1d3", 1000.0}, NumberCase{"2e", 2.0}, NumberCase{".5", 0.5},
+                                           NumberCase{"+7", 7.0}, NumberCase{"abc", 0.0}, NumberCase{"", 0.0},
+                                           NumberCase{"-", 0.0}, NumberCase{"电流4", 0.0}));
 
 TEST(LeadingNumberRange, ExponentTooLargeIsInfiniteSoCallersCanRefuseIt)
 {

@@ -47,7 +47,7 @@ TEST_F(AlgorithmTestBench, ThreePointsAreMetWithoutTheLibrary)
     const std::vector<std::uint8_t> zero{0, 0};
     EXPECT_EQ(chipEeprom(0xAB, 0xAE), std::vector<std::uint8_t>(4, 0)); // CT1, CT2
     EXPECT_EQ(chipEeprom(0xB1, 0xB4), std::vector<std::uint8_t>(4, 0)); // STC1, STC2
-    EXPECT_EQ(chipEeprom(0xB7, 0xB8), zero);                              // coefficient 9
+    EXPECT_EQ(chipEeprom(0xB7, 0xB8), zero);                            // coefficient 9
     EXPECT_EQ(chip().eepromValue(0xCE, now()), op.computed()->outputOffsetByte);
     EXPECT_GE(op.computed()->outputOffsetByte, 63);
     EXPECT_LE(op.computed()->outputOffsetByte, 64);

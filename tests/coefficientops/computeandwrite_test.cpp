@@ -1,11 +1,11 @@
 #include "opsbench.h"
 
+#include "chip/eepromburn.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "coefficients/operations/computeandwrite.h"
 #include "coefficients/operations/pointtablefile.h"
 #include "coefficients/vexa001/vexa001.h"
 #include "coefficients/vexa001library.h"
-#include "chip/eepromburn.h"
 #include "records/recordrepository.h"
 
 #include <algorithm>
@@ -174,8 +174,7 @@ struct LibraryFailureCase {
     const char *message;
 };
 
-class LibraryFailures : public ComputeAndWriteFailures,
-                        public ::testing::WithParamInterface<LibraryFailureCase> {};
+class LibraryFailures : public ComputeAndWriteFailures, public ::testing::WithParamInterface<LibraryFailureCase> {};
 
 TEST_P(LibraryFailures, ShowTheirMessageCleanUpAndWriteNothing)
 {
@@ -279,8 +278,8 @@ struct RefusalCase {
     std::function<void(ComputeAndWriteInput &)> spoil;
     Result result;
     CoefficientFault fault;
-    bool cleanedUp;           // 0x30 = 3 and Timer_adc running again
-    bool gainShiftWritten;    // 0xD7, 0xC9–0xCD already in the working registers
+    bool cleanedUp;        // 0x30 = 3 and Timer_adc running again
+    bool gainShiftWritten; // 0xD7, 0xC9–0xCD already in the working registers
 };
 
 class Refusals : public ComputeAndWriteFailures, public ::testing::WithParamInterface<RefusalCase> {};

@@ -166,11 +166,14 @@ TEST_P(FactoryThenComputeAndWrite, NormalisesByTheTargetsFullScale)
         EXPECT_NEAR(outputAt(p), c.low + span * p, 1e-3 * span) << "at pressure " << p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FactoryThenComputeAndWrite, ::testing::Values(
-    FactoryScaleCase{"TenVolt", OutputType::Voltage10V, "AVS_VO3", sim::SimOutputStage::Kind::Voltage, 2.0, 10.0},
-    FactoryScaleCase{"FiveVoltAbsolute", OutputType::Absolute5V, "AVS_VO2", sim::SimOutputStage::Kind::Voltage, 1.0, 4.0},
-    FactoryScaleCase{"Current", OutputType::Current, "AVS_MA1", sim::SimOutputStage::Kind::Current, 4.0, 20.0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, FactoryThenComputeAndWrite,
+                         ::testing::Values(FactoryScaleCase{"TenVolt", OutputType::Voltage10V, "AVS_VO3",
+                                                            sim::SimOutputStage::Kind::Voltage, 2.0, 10.0},
+                                           FactoryScaleCase{"FiveVoltAbsolute", OutputType::Absolute5V, "AVS_VO2",
+                                                            sim::SimOutputStage::Kind::Voltage, 1.0, 4.0},
+                                           FactoryScaleCase{"Current", OutputType::Current, "AVS_MA1",
+                                                            sim::SimOutputStage::Kind::Current, 4.0, 20.0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FactoryBench, ABoardThatDoesNotAnswerGetsNoIdentity)
 {

@@ -5,16 +5,16 @@
 #include "chip/owiaccess.h"
 #include "chip/ramimage.h"
 #include "coefficients/operations/factoryinitialisation.h"
-#include "recordingview.h"
-#include "view/controlnames.h"
-#include "workflow/optionpage.h"
-#include "records/calibrationrecord.h"
 #include "common/programprofile.h"
 #include "common/prompt.h"
 #include "common/statussink.h"
 #include "link/adapterlink.h"
+#include "recordingview.h"
+#include "records/calibrationrecord.h"
 #include "sim/simbench.h"
 #include "sim/simserialdevice.h"
+#include "view/controlnames.h"
+#include "workflow/optionpage.h"
 
 #include <QStringList>
 
@@ -65,12 +65,8 @@ struct TargetCase {
 class OpsBench : public ::testing::Test {
 protected:
     OpsBench()
-        : profile_(ProgramProfile::rx40m()),
-          ports_(bench.adapter(), *bench.virtualClock(), 3),
-          link(profile_, ports_, bench.clock(), status_),
-          image(profile_),
-          owi(link, image),
-          view(image)
+        : profile_(ProgramProfile::rx40m()), ports_(bench.adapter(), *bench.virtualClock(), 3),
+          link(profile_, ports_, bench.clock(), status_), image(profile_), owi(link, image), view(image)
     {
         link.setPortNumber(3);
     }

@@ -13,12 +13,11 @@ using records::OutputType;
 
 TEST(PointTableFile, TheExampleOfTheHelpReadsAsAFourPointTable)
 {
-    const PointTableParse parsed = parsePointTableFile(QStringLiteral(
-        "# bench 3, board 17\n"
-        "target current\n"
-        "range 4 20   # mA\n"
-        "\n"
-        "row 25 -2915012 -1070338 795437 2630055\n"));
+    const PointTableParse parsed = parsePointTableFile(QStringLiteral("# bench 3, board 17\n"
+                                                                      "target current\n"
+                                                                      "range 4 20   # mA\n"
+                                                                      "\n"
+                                                                      "row 25 -2915012 -1070338 795437 2630055\n"));
     ASSERT_TRUE(parsed.file) << parsed.error.toStdString();
     const PointTableFile &f = *parsed.file;
     EXPECT_EQ(f.target, OutputType::Current);
@@ -26,7 +25,7 @@ TEST(PointTableFile, TheExampleOfTheHelpReadsAsAFourPointTable)
     EXPECT_EQ(f.table.N, 4);
     // The even spread as the window writes it, and the numbers of those texts.
     EXPECT_EQ(f.standardTexts, (std::array<QString, 4>{QStringLiteral("4.000"), QStringLiteral("9.333"),
-                                                      QStringLiteral("14.667"), QStringLiteral("20.000")}));
+                                                       QStringLiteral("14.667"), QStringLiteral("20.000")}));
     EXPECT_EQ(f.table.target, (std::array<double, 4>{4.0, 9.333, 14.667, 20.0}));
     EXPECT_EQ(f.table.adc[0], (std::array<double, 4>{-2915012, -1070338, 795437, 2630055}));
     EXPECT_EQ(f.table.temp[0], 25.0);
@@ -35,9 +34,9 @@ TEST(PointTableFile, TheExampleOfTheHelpReadsAsAFourPointTable)
 
 TEST(PointTableFile, StandardsDacHighAndSeveralTemperatureRows)
 {
-    const PointTableParse parsed = parsePointTableFile(QStringLiteral(
-        "TARGET 10V\nrange 0 10\nstandards 0.5 9.5\ndac-high 9.17\n"
-        "row -20 -100000 900000\nrow 85 -120000 880000\n"));
+    const PointTableParse parsed =
+        parsePointTableFile(QStringLiteral("TARGET 10V\nrange 0 10\nstandards 0.5 9.5\ndac-high 9.17\n"
+                                           "row -20 -100000 900000\nrow 85 -120000 880000\n"));
     ASSERT_TRUE(parsed.file) << parsed.error.toStdString();
     const PointTableFile &f = *parsed.file;
     EXPECT_EQ(f.target, OutputType::Voltage10V);

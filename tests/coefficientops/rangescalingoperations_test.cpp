@@ -4,8 +4,8 @@
 #include "coefficients/operations/coefficientsteps.h"
 #include "coefficients/operations/computeandwrite.h"
 #include "coefficients/operations/pointtablefile.h"
-#include "coefficients/vexa001library.h"
 #include "coefficients/operations/rangescalingoperations.h"
+#include "coefficients/vexa001library.h"
 
 #include <memory>
 
@@ -47,8 +47,8 @@ TEST_F(RangeScalingBench, ReadingShowsTheChipsScalingAndReleasesIt)
 TEST_F(RangeScalingBench, ANewRangeIsStoredInTheEepromAndTheChipReleased)
 {
     chipScaling({0, 0, 0}, {1, 0, 0});
-    EXPECT_EQ(ops.storeNewScaling(Ranges{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0"),
-                                         QStringLiteral("50")}),
+    EXPECT_EQ(ops.storeNewScaling(
+                  Ranges{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("50")}),
               Result::Done);
     // S′ = 100/50 · 1; OFF′ = (0 − 50 − 0 + 100) / (6 · 1 · 100) = 1/12.
     const std::vector<std::uint8_t> expected{0x0A, 0xAA, 0xAB, 0x02, 0x00, 0x00};
@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RangeScalingRefusals, ::testing::ValuesIn(kRefus
 TEST_F(RangeScalingBench, AnUnfinishedCommitKeepsTheChipActiveAndTheEepromAsItWas)
 {
     chip().setBurnStuck(true);
-    EXPECT_EQ(ops.storeNewScaling(Ranges{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0"),
-                                         QStringLiteral("50")}),
+    EXPECT_EQ(ops.storeNewScaling(
+                  Ranges{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("50")}),
               Result::CommitFailed);
     EXPECT_EQ(view.face(control::Command_scal_en), ButtonFace::Red);
     EXPECT_EQ(chipEeprom(0xB9, 0xBE), scalingEepromBefore);
@@ -157,9 +157,9 @@ struct MigrationCase {
     records::OutputType target;
     const char *powerCommand;
     double fullScale;
-    double low, high;      // the board's range ends (Text_bs_ajl/ajh or Text_bs_vjl/vjh)
-    Ranges ranges;         // former and new range, in the units of the former
-    double pLow, pHigh;    // pressures at the new range's ends
+    double low, high;   // the board's range ends (Text_bs_ajl/ajh or Text_bs_vjl/vjh)
+    Ranges ranges;      // former and new range, in the units of the former
+    double pLow, pHigh; // pressures at the new range's ends
 };
 
 class RangeMigration : public OpsBench, public ::testing::WithParamInterface<MigrationCase> {};
@@ -198,10 +198,29 @@ TEST_P(RangeMigration, PutsTheNewRangesEndsOnTheTargetsRangeEnds)
     EXPECT_NEAR(outputAt(c.pHigh), c.high, 1e-3 * span);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RangeMigration, ::testing::Values(
-    MigrationCase{"Current", records::OutputType::Current, "AVS_MA1", 24.0, 4.0, 20.0, {"4", "20", "8", "16"}, 0.25, 0.75},
-    MigrationCase{"FiveVoltAbsolute", records::OutputType::Absolute5V, "AVS_VO2", 5.03, 1.0, 4.0, {"1", "4", "1", "2.5"}, 0.0, 0.5},
-    MigrationCase{"TenVolt", records::OutputType::Voltage10V, "AVS_VO3", 11.0, 2.0, 10.0, {"0", "100", "25", "75"}, 0.25, 0.75}),
+INSTANTIATE_TEST_SUITE_P(
+    Boards, RangeMigration,
+    ::testing::Values(
+        MigrationCase{
+            "Current", records::OutputType::Current, "AVS_MA1", 24.0, 4.0, 20.0, {"4", "20", "8", "16"}, 0.25, 0.75},
+        MigrationCase{"FiveVoltAbsolute",
+                      records::OutputType::Absolute5V,
+                      "AVS_VO2",
+                      5.03,
+                      1.0,
+                      4.0,
+                      {"1", "4", "1", "2.5"},
+                      0.0,
+                      0.5},
+        MigrationCase{"TenVolt",
+                      records::OutputType::Voltage10V,
+                      "AVS_VO3",
+                      11.0,
+                      2.0,
+                      10.0,
+                      {"0", "100", "25", "75"},
+                      0.25,
+                      0.75}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

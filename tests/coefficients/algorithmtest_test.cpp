@@ -63,7 +63,11 @@ TEST(AlgorithmTest, StraightLineHasNoCurvature)
 
 TEST(AlgorithmTest, PointsWithoutAnAnswerAreAFailedComputation)
 {
-    struct Case { const char *name; Points x; Points y; };
+    struct Case {
+        const char *name;
+        Points x;
+        Points y;
+    };
     const Case cases[] = {
         // 1 − 4·K·c < 0 at the third point (K = 100, c = 0.24).
         {"NegativeDiscriminant", {-0.6, 0.0, 0.2}, onParabola({-0.6, 0.0, 0.2}, 0.2, 0.1, 1.0)},
@@ -125,9 +129,9 @@ TEST(AlgorithmTest, AgreesWithCalibratePOnThreePointsOfOneTemperature)
     }
     const double Tref = 25, OS = test->outputOffsetByte / 128.0;
     const std::int32_t NP = 3, MODE = 2;
-    ASSERT_EQ(CalibrateP(Y, TP, X, &Tref, &OS, &NP, &MODE, &r[0], &r[1], &r[2], &r[3], &r[4],
-                         &r[5], &r[6], &r[7], &r[8]),
-              VEXA001_OK);
+    ASSERT_EQ(
+        CalibrateP(Y, TP, X, &Tref, &OS, &NP, &MODE, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8]),
+        VEXA001_OK);
     EXPECT_NEAR(r[1], test->offset, 1e-6);
     EXPECT_NEAR(r[4], test->gain, 1e-6 * r[4]);
     EXPECT_NEAR(r[7], test->K, 5e-5 * std::abs(r[7])); // a(2) carries the float rounding

@@ -11,29 +11,31 @@
 namespace rx::coefficients {
 namespace {
 
-using testing::ModelBoard;
 using testing::familyCoefficients;
+using testing::ModelBoard;
 
 struct CallResult {
     std::int32_t code = -1;
     double results[9] = {};
     CompensationCoefficients coefficients() const
     {
-        return {results[1], results[2], results[3], results[4],
-                results[5], results[6], results[7], results[8]};
+        return {results[1], results[2], results[3], results[4], results[5], results[6], results[7], results[8]};
     }
 };
 
 CallResult call(const CalibratePInput &in)
 {
     CallResult r;
-    r.code = CalibrateP(in.Y.data(), in.TP.data(), in.X.data(), &in.Tref, &in.OS, &in.NP, &in.MODE,
-                        &r.results[0], &r.results[1], &r.results[2], &r.results[3], &r.results[4],
-                        &r.results[5], &r.results[6], &r.results[7], &r.results[8]);
+    r.code = CalibrateP(in.Y.data(), in.TP.data(), in.X.data(), &in.Tref, &in.OS, &in.NP, &in.MODE, &r.results[0],
+                        &r.results[1], &r.results[2], &r.results[3], &r.results[4], &r.results[5], &r.results[6],
+                        &r.results[7], &r.results[8]);
     return r;
 }
 
-int rowOf(const CalibratePInput &in, int i) { return i / (in.NP / ((in.MODE - 1) / 3 + 1)); }
+int rowOf(const CalibratePInput &in, int i)
+{
+    return i / (in.NP / ((in.MODE - 1) / 3 + 1));
+}
 
 double residual(const CalibratePInput &in, const CompensationCoefficients &c, int i)
 {
@@ -82,7 +84,10 @@ TEST_P(CalibratePModes, RecoversTheCoefficientsTheChipHolds)
     if (N < 4) {
         EXPECT_EQ(r.results[8], 0.0);
     }
-    if (T < 3) { EXPECT_EQ(r.results[3], 0.0); EXPECT_EQ(r.results[6], 0.0); }
+    if (T < 3) {
+        EXPECT_EQ(r.results[3], 0.0);
+        EXPECT_EQ(r.results[6], 0.0);
+    }
 }
 
 TEST_P(CalibratePModes, ReportsTheLargestResidualOfItsFit)
@@ -112,15 +117,16 @@ TEST_P(CalibratePModes, ReportsTheLargestResidualOfItsFit)
     const double best = sumOfSquares(in, fit);
     EXPECT_GT(largest, 1e-6);
     EXPECT_LT(best, sumOfSquares(in, board.decoded.coefficients));
-    struct Step { double CompensationCoefficients::*member; double size; bool fitted; };
-    const Step steps[] = {{&CompensationCoefficients::offset, 1e-4, true},
-                          {&CompensationCoefficients::gain, 1e-4, true},
-                          {&CompensationCoefficients::KS, 1e-4, N >= 3},
-                          {&CompensationCoefficients::K3, 1e-4, N >= 4},
-                          {&CompensationCoefficients::CT1, 1e-6, T >= 2},
-                          {&CompensationCoefficients::STC1, 1e-6, T >= 2},
-                          {&CompensationCoefficients::CT2, 1e-8, T >= 3},
-                          {&CompensationCoefficients::STC2, 1e-8, T >= 3}};
+    struct Step {
+        double CompensationCoefficients::*member;
+        double size;
+        bool fitted;
+    };
+    const Step steps[] = {
+        {&CompensationCoefficients::offset, 1e-4, true}, {&CompensationCoefficients::gain, 1e-4, true},
+        {&CompensationCoefficients::KS, 1e-4, N >= 3},   {&CompensationCoefficients::K3, 1e-4, N >= 4},
+        {&CompensationCoefficients::CT1, 1e-6, T >= 2},  {&CompensationCoefficients::STC1, 1e-6, T >= 2},
+        {&CompensationCoefficients::CT2, 1e-8, T >= 3},  {&CompensationCoefficients::STC2, 1e-8, T >= 3}};
     for (const Step &s : steps) {
         if (!s.fitted)
             continue;
@@ -133,12 +139,10 @@ TEST_P(CalibratePModes, ReportsTheLargestResidualOfItsFit)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, CalibratePModes,
-                         ::testing::Values(Shape{1, 2}, Shape{1, 3}, Shape{1, 4}, Shape{2, 2},
-                                           Shape{2, 3}, Shape{2, 4}, Shape{3, 2}, Shape{3, 3},
-                                           Shape{3, 4}),
+                         ::testing::Values(Shape{1, 2}, Shape{1, 3}, Shape{1, 4}, Shape{2, 2}, Shape{2, 3}, Shape{2, 4},
+                                           Shape{3, 2}, Shape{3, 3}, Shape{3, 4}),
                          [](const auto &info) {
-                             return "T" + std::to_string(info.param.T) + "N"
-                                    + std::to_string(info.param.N);
+                             return "T" + std::to_string(info.param.T) + "N" + std::to_string(info.param.N);
                          });
 
 TEST(CalibrateP, LeavesTheInputArraysAlone)
@@ -183,8 +187,8 @@ TEST(CalibrateP, NoCurveThroughThePointsIsNoSolution)
     in.OS = 0.5;
     const CallResult r = call(in);
     ASSERT_EQ(r.code, VEXA001_OK);
-    EXPECT_NEAR(r.results[4], 0.55, 1e-12);              // gain
-    EXPECT_NEAR(r.results[1], 0.0, 1e-12);               // offset
+    EXPECT_NEAR(r.results[4], 0.55, 1e-12);                // gain
+    EXPECT_NEAR(r.results[1], 0.0, 1e-12);                 // offset
     EXPECT_NEAR(r.results[7], 0.2 / (0.55 * 0.55), 1e-12); // KS = a2 / gain²
 }
 
@@ -237,20 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"ModeZero", [](CalibratePInput &in) { in.MODE = 0; }, VEXA001_BAD_ARGUMENTS},
         FailureCase{"ModeTen", [](CalibratePInput &in) { in.MODE = 10; }, VEXA001_BAD_ARGUMENTS},
-        FailureCase{"PointsDisagreeWithMode", [](CalibratePInput &in) { in.NP = 3; },
-                    VEXA001_BAD_ARGUMENTS},
+        FailureCase{"PointsDisagreeWithMode", [](CalibratePInput &in) { in.NP = 3; }, VEXA001_BAD_ARGUMENTS},
         FailureCase{"NaNReading", [](CalibratePInput &in) { in.X[3] = NAN; }, VEXA001_NOT_FINITE},
-        FailureCase{"InfiniteTarget", [](CalibratePInput &in) { in.Y[0] = INFINITY; },
-                    VEXA001_NOT_FINITE},
-        FailureCase{"NaNRowTemperature", [](CalibratePInput &in) { in.TP[1] = NAN; },
-                    VEXA001_NOT_FINITE},
+        FailureCase{"InfiniteTarget", [](CalibratePInput &in) { in.Y[0] = INFINITY; }, VEXA001_NOT_FINITE},
+        FailureCase{"NaNRowTemperature", [](CalibratePInput &in) { in.TP[1] = NAN; }, VEXA001_NOT_FINITE},
         FailureCase{"NaNOutputOffset", [](CalibratePInput &in) { in.OS = NAN; }, VEXA001_NOT_FINITE},
-        FailureCase{"EqualReadingsInARow", [](CalibratePInput &in) { in.X[1] = in.X[0]; },
-                    VEXA001_SINGULAR},
-        FailureCase{"RowsAtOneTemperature", [](CalibratePInput &in) { in.TP[1] = in.TP[0]; },
-                    VEXA001_SINGULAR},
+        FailureCase{"EqualReadingsInARow", [](CalibratePInput &in) { in.X[1] = in.X[0]; }, VEXA001_SINGULAR},
+        FailureCase{"RowsAtOneTemperature", [](CalibratePInput &in) { in.TP[1] = in.TP[0]; }, VEXA001_SINGULAR},
         FailureCase{"FlatTargets",
-                    [](CalibratePInput &in) { for (int i = 0; i < 4; ++i) in.Y[i] = 0.5; },
+                    [](CalibratePInput &in) {
+                        for (int i = 0; i < 4; ++i)
+                            in.Y[i] = 0.5;
+                    },
                     VEXA001_SINGULAR}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -260,12 +262,12 @@ TEST(CalibrateP, NullPointersAreBadArguments)
     in.NP = 2;
     in.MODE = 1;
     double r[9];
-    EXPECT_EQ(CalibrateP(nullptr, in.TP.data(), in.X.data(), &in.Tref, &in.OS, &in.NP, &in.MODE,
-                         &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8]),
+    EXPECT_EQ(CalibrateP(nullptr, in.TP.data(), in.X.data(), &in.Tref, &in.OS, &in.NP, &in.MODE, &r[0], &r[1], &r[2],
+                         &r[3], &r[4], &r[5], &r[6], &r[7], &r[8]),
               VEXA001_BAD_ARGUMENTS);
     EXPECT_TRUE(std::isnan(r[4]));
-    EXPECT_EQ(CalibrateP(in.Y.data(), in.TP.data(), in.X.data(), &in.Tref, &in.OS, &in.NP, &in.MODE,
-                         &r[0], &r[1], &r[2], &r[3], nullptr, &r[5], &r[6], &r[7], &r[8]),
+    EXPECT_EQ(CalibrateP(in.Y.data(), in.TP.data(), in.X.data(), &in.Tref, &in.OS, &in.NP, &in.MODE, &r[0], &r[1],
+                         &r[2], &r[3], nullptr, &r[5], &r[6], &r[7], &r[8]),
               VEXA001_BAD_ARGUMENTS);
 }
 

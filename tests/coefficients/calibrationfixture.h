@@ -26,10 +26,18 @@ inline CompensationCoefficients familyCoefficients(int T, int N)
     CompensationCoefficients c;
     c.offset = -0.9;
     c.gain = 0.55;
-    if (N >= 3) c.KS = 0.06;
-    if (N >= 4) c.K3 = -0.03;
-    if (T >= 2) { c.CT1 = 0.0011; c.STC1 = -0.0008; }
-    if (T >= 3) { c.CT2 = 0.000012; c.STC2 = -0.000009; }
+    if (N >= 3)
+        c.KS = 0.06;
+    if (N >= 4)
+        c.K3 = -0.03;
+    if (T >= 2) {
+        c.CT1 = 0.0011;
+        c.STC1 = -0.0008;
+    }
+    if (T >= 3) {
+        c.CT2 = 0.000012;
+        c.STC2 = -0.000009;
+    }
     return c;
 }
 
@@ -49,7 +57,7 @@ struct ModelBoard {
     CompensationRegisters decoded; // and how it reads them
     GainShift shift{1, 0.125, 100000.0};
     int osByte = 3;
-    PointTable table;              // targets normalised (full scale 1)
+    PointTable table; // targets normalised (full scale 1)
 
     ModelBoard(int T, int N, const CompensationCoefficients &c)
     {
@@ -70,9 +78,9 @@ struct ModelBoard {
         const double countsPerX = 8388608.0 / (std::ldexp(1.0, shift.n) * (1 + shift.S));
         for (int t = 0; t < T; ++t)
             for (int k = 0; k < N; ++k)
-                table.adc[t][k] = shift.OFF
-                                  + countsPerX * invert(decoded.coefficients, decoded.outputOffset,
-                                                        table.target[k], table.temp[t]);
+                table.adc[t][k] =
+                    shift.OFF
+                    + countsPerX * invert(decoded.coefficients, decoded.outputOffset, table.target[k], table.temp[t]);
     }
 
     CalibratePInput input() const

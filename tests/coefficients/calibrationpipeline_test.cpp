@@ -15,8 +15,8 @@
 namespace rx::coefficients {
 namespace {
 
-using testing::Image;
 using testing::apply;
+using testing::Image;
 
 struct Sensor {
     // raw(p, T) = (a0 + a1·p + a2·p² + a3·p³) · (1 + d·dT) + b·dT, p = 0…1
@@ -64,8 +64,7 @@ TEST_P(CalibrationPipeline, CalibratedChipOutputsTheTargets)
     const GainShiftRegisters g = gainShiftRegisters(*shift, 0);
     for (const RegisterBlock &b : {g.shift, g.digitalOffset, g.fineGain})
         apply(chip, b);
-    for (const RegisterBlock &b : coefficientRegisterBlocks(accepted->coefficients,
-                                                           accepted->outputOffsetByte))
+    for (const RegisterBlock &b : coefficientRegisterBlocks(accepted->coefficients, accepted->outputOffsetByte))
         apply(chip, b);
     for (const RegisterBlock &b : neutralRangeScalingBlocks())
         apply(chip, b);
@@ -75,21 +74,19 @@ TEST_P(CalibrationPipeline, CalibratedChipOutputsTheTargets)
     for (int t = 0; t < c.T; ++t) {
         for (int k = 0; k < c.N; ++k) {
             const CompensationStages s = compensate(registers, table.adc[t][k], table.temp[t]);
-            EXPECT_NEAR(s.clamped * fullScale, table.target[k], 0.0005 * 16)
-                << "row " << t << " point " << k;
+            EXPECT_NEAR(s.clamped * fullScale, table.target[k], 0.0005 * 16) << "row " << t << " point " << k;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, CalibrationPipeline,
-    ::testing::Values(
-        PipelineCase{"LinearTwoPoints", 1, 2, {-1500000, 3200000, 0, 0, 0, 0}},
-        PipelineCase{"CurvedThreePoints", 1, 3, {200000, 2600000, -180000, 0, 0, 0}},
-        PipelineCase{"CubicFourPoints", 1, 4, {-400000, 2100000, 150000, -90000, 0, 0}},
-        PipelineCase{"TwoTemperatures", 2, 2, {-800000, 3000000, 0, 0, -0.0015, 900}},
-        PipelineCase{"ThreeTemperatures", 3, 2, {-800000, 3000000, 0, 0, -0.0012, 700}},
-        PipelineCase{"TwoTemperaturesCurved", 2, 3, {100000, 2500000, -120000, 0, -0.001, 500}}),
+    ::testing::Values(PipelineCase{"LinearTwoPoints", 1, 2, {-1500000, 3200000, 0, 0, 0, 0}},
+                      PipelineCase{"CurvedThreePoints", 1, 3, {200000, 2600000, -180000, 0, 0, 0}},
+                      PipelineCase{"CubicFourPoints", 1, 4, {-400000, 2100000, 150000, -90000, 0, 0}},
+                      PipelineCase{"TwoTemperatures", 2, 2, {-800000, 3000000, 0, 0, -0.0015, 900}},
+                      PipelineCase{"ThreeTemperatures", 3, 2, {-800000, 3000000, 0, 0, -0.0012, 700}},
+                      PipelineCase{"TwoTemperaturesCurved", 2, 3, {100000, 2500000, -120000, 0, -0.001, 500}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The library-free route on a three-point board: its curve meets the targets
@@ -97,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 // straight.
 TEST(AlgorithmTestPipeline, WrittenChipMeetsTheOuterTargets)
 {
-    for (const Sensor sensor : {Sensor{-1800000, 3400000, 0, 0, 0, 0},
-                                Sensor{-1500000, 3300000, -250000, 0, 0, 0}}) {
+    for (const Sensor sensor : {Sensor{-1800000, 3400000, 0, 0, 0, 0}, Sensor{-1500000, 3300000, -250000, 0, 0, 0}}) {
         const bool straight = sensor.a2 == 0;
         SCOPED_TRACE(straight ? "straight" : "curved");
         PointTable table;

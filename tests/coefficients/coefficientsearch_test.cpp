@@ -165,22 +165,18 @@ using F = CoefficientFault;
 INSTANTIATE_TEST_SUITE_P(
     Limits, CoefficientRanges,
     ::testing::Values(
-        RangeCase{"GainZero", &C::gain, 0.0, F::None},
-        RangeCase{"GainNearTwo", &C::gain, 65535.0 / 32768, F::None},
+        RangeCase{"GainZero", &C::gain, 0.0, F::None}, RangeCase{"GainNearTwo", &C::gain, 65535.0 / 32768, F::None},
         RangeCase{"GainTwoWouldWrapToZero", &C::gain, 2.0, F::GainResult},
-        RangeCase{"GainNegative", &C::gain, -1e-9, F::GainResult},
-        RangeCase{"GainNaN", &C::gain, NAN, F::GainResult},
+        RangeCase{"GainNegative", &C::gain, -1e-9, F::GainResult}, RangeCase{"GainNaN", &C::gain, NAN, F::GainResult},
         RangeCase{"OffsetMinusOne", &C::offset, -1.0, F::None},
         RangeCase{"OffsetOneWouldWrap", &C::offset, 1.0, F::OffsetOverflow},
         RangeCase{"OffsetBelow", &C::offset, -1.0001, F::OffsetOverflow},
-        RangeCase{"CT1AtLimit", &C::CT1, 0.00781, F::None},
-        RangeCase{"CT1Beyond", &C::CT1, 0.00782, F::CT1Overflow},
+        RangeCase{"CT1AtLimit", &C::CT1, 0.00781, F::None}, RangeCase{"CT1Beyond", &C::CT1, 0.00782, F::CT1Overflow},
         RangeCase{"CT2AtLimit", &C::CT2, -0.000061, F::None},
         RangeCase{"CT2Beyond", &C::CT2, 0.0000611, F::CT2Overflow},
         RangeCase{"STC1Beyond", &C::STC1, -0.00782, F::STC1Overflow},
         RangeCase{"STC2Beyond", &C::STC2, -0.0000611, F::STC2Overflow},
-        RangeCase{"STC2NaN", &C::STC2, NAN, F::STC2Overflow},
-        RangeCase{"KSMinusOne", &C::KS, -1.0, F::None},
+        RangeCase{"STC2NaN", &C::STC2, NAN, F::STC2Overflow}, RangeCase{"KSMinusOne", &C::KS, -1.0, F::None},
         RangeCase{"KSOneWouldWrap", &C::KS, 1.0, F::KSOverflow},
         RangeCase{"Coefficient9MinusHalf", &C::K3, -0.5, F::None},
         RangeCase{"Coefficient9HalfWouldWrap", &C::K3, 0.5, F::Coefficient9Overflow}),
@@ -207,19 +203,18 @@ TEST(CoefficientRanges, CheckedInTheProgramsOrder)
 TEST(CoefficientRegisters, EncodedInWriteOrder)
 {
     C c;
-    c.offset = -1.0;      // 0x8000
-    c.CT1 = 0.00781;      // 32757.8 → 32758 = 0x7FF6
-    c.CT2 = -0.000061;    // −32749 → 0x8013
-    c.gain = 0.5;         // 0x4000
+    c.offset = -1.0;         // 0x8000
+    c.CT1 = 0.00781;         // 32757.8 → 32758 = 0x7FF6
+    c.CT2 = -0.000061;       // −32749 → 0x8013
+    c.gain = 0.5;            // 0x4000
     c.STC1 = -1.0 / 4194304; // −1 → 0xFFFF
     c.STC2 = 0;
-    c.KS = 0.2;           // 6553.6 → 0x199A
-    c.K3 = -0.5;          // 0x8000
+    c.KS = 0.2;  // 6553.6 → 0x199A
+    c.K3 = -0.5; // 0x8000
     const auto blocks = coefficientRegisterBlocks(c, 127);
-    const std::vector<RegisterBlock> expected{
-        {0xA9, {0x80, 0x00}}, {0xAB, {0x7F, 0xF6}}, {0xAD, {0x80, 0x13}}, {0xAF, {0x40, 0x00}},
-        {0xB1, {0xFF, 0xFF}}, {0xB3, {0x00, 0x00}}, {0xB5, {0x19, 0x9A}}, {0xB7, {0x80, 0x00}},
-        {0xCE, {127}}};
+    const std::vector<RegisterBlock> expected{{0xA9, {0x80, 0x00}}, {0xAB, {0x7F, 0xF6}}, {0xAD, {0x80, 0x13}},
+                                              {0xAF, {0x40, 0x00}}, {0xB1, {0xFF, 0xFF}}, {0xB3, {0x00, 0x00}},
+                                              {0xB5, {0x19, 0x9A}}, {0xB7, {0x80, 0x00}}, {0xCE, {127}}};
     EXPECT_EQ(blocks, expected);
 
     c.gain = 65535.0 / 32768; // largest gain the register holds

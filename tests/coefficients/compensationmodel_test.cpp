@@ -85,8 +85,8 @@ TEST(CompensationModel, WalksAConversionThroughAllSteps)
     EXPECT_DOUBLE_EQ(s.X, 1.0625);
     EXPECT_DOUBLE_EQ(s.y, 0.5 + 0.5 + 0.125 * 0.25); // u = 0.5
     EXPECT_DOUBLE_EQ(s.z, s.y);
-    EXPECT_DOUBLE_EQ(s.clamped, 1.0);                // upper clamp at h = 0
-    EXPECT_DOUBLE_EQ(s.dacCode, 65535.0);            // N = 65536 limited
+    EXPECT_DOUBLE_EQ(s.clamped, 1.0);     // upper clamp at h = 0
+    EXPECT_DOUBLE_EQ(s.dacCode, 65535.0); // N = 65536 limited
 
     put(r, 0xB9, {0x10, 0x00, 0x00}); // off = 0.125
     put(r, 0xBC, {0x00, 0x80, 0x00}); // s = 0.5

@@ -33,9 +33,8 @@ TEST_P(GainShiftSearch, TakesTheFirstShiftThatFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GainShiftSearch,
-                         ::testing::Values(ShiftCase{1.0, 0, 0.0}, ShiftCase{1.5, 1, -0.25},
-                                           ShiftCase{0.51, 0, -0.49}, ShiftCase{1.49, 0, 0.49},
-                                           ShiftCase{2.9, 1, 0.45}, ShiftCase{4.0, 2, 0.0},
+                         ::testing::Values(ShiftCase{1.0, 0, 0.0}, ShiftCase{1.5, 1, -0.25}, ShiftCase{0.51, 0, -0.49},
+                                           ShiftCase{1.49, 0, 0.49}, ShiftCase{2.9, 1, 0.45}, ShiftCase{4.0, 2, 0.0},
                                            ShiftCase{11.9, 3, 11.9 / 8 - 1}));
 
 TEST(GainShift, SpansNoShiftFitsAreRefused)

@@ -77,7 +77,10 @@ TEST(PolyFit, OneCoefficientIsTheMean)
 
 TEST(PolyFit, TooFewDistinctAbscissaeIsAFailedFit)
 {
-    struct Case { std::vector<float> x; int m; };
+    struct Case {
+        std::vector<float> x;
+        int m;
+    };
     for (const Case &c : {Case{{0.1f, 0.1f, 0.1f}, 2}, Case{{1, 1, 2}, 3}, Case{{5, 5, 5, 6}, 3}}) {
         const std::vector<float> y(c.x.size(), 1.0f);
         const PolyFitResult fit = POLY_FIT(c.x, y, c.m);

@@ -75,20 +75,19 @@ TEST_P(RangeScalingRefused, WithTheDataMessage)
     EXPECT_EQ(next.fault, CoefficientFault::ScalingInvalid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RangeScalingRefused,
-    ::testing::Values(RefusedCase{"EqualNewEnds", {0, 1}, {0, 100, 40, 40}},
-                      RefusedCase{"EqualFormerEnds", {0, 1}, {50, 50, 0, 100}},
-                      RefusedCase{"ZeroFactor", {0, 0}, {0, 100, 0, 50}},
-                      RefusedCase{"NegativeFactor", {0, 1}, {0, 100, 100, 0}},
-                      RefusedCase{"FactorAbove256", {0, 1}, {0, 100, 0, 0.3}},
-                      // 256 exactly would be written 00 00 00: a zero factor.
-                      RefusedCase{"Factor256", {0, 1}, {0, 100, 0, 0.390625}},
-                      RefusedCase{"OffsetAboveOne", {0.99, 1}, {0, 100, 10, 100}},
-                      // −1 exactly would be written 80 00 00, which reads +1.
-                      RefusedCase{"OffsetMinusOne", {-0.5, 1}, {0, 100, -80, 0}},
-                      RefusedCase{"NotANumber", {0, 1}, {0, 100, 0, NAN}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RangeScalingRefused,
+                         ::testing::Values(RefusedCase{"EqualNewEnds", {0, 1}, {0, 100, 40, 40}},
+                                           RefusedCase{"EqualFormerEnds", {0, 1}, {50, 50, 0, 100}},
+                                           RefusedCase{"ZeroFactor", {0, 0}, {0, 100, 0, 50}},
+                                           RefusedCase{"NegativeFactor", {0, 1}, {0, 100, 100, 0}},
+                                           RefusedCase{"FactorAbove256", {0, 1}, {0, 100, 0, 0.3}},
+                                           // 256 exactly would be written 00 00 00: a zero factor.
+                                           RefusedCase{"Factor256", {0, 1}, {0, 100, 0, 0.390625}},
+                                           RefusedCase{"OffsetAboveOne", {0.99, 1}, {0, 100, 10, 100}},
+                                           // −1 exactly would be written 80 00 00, which reads +1.
+                                           RefusedCase{"OffsetMinusOne", {-0.5, 1}, {0, 100, -80, 0}},
+                                           RefusedCase{"NotANumber", {0, 1}, {0, 100, 0, NAN}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RangeScaling, EdgesThatStillFitTheRegisters)
 {

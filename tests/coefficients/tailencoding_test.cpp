@@ -24,9 +24,12 @@ TEST(TailEncoding, WorkedExamples)
 
 TEST(TailEncoding, RoundsHalfToEven)
 {
-    struct Case { double value; double rounded; };
-    for (const Case c : {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.5, 0}, {0.5, 0}, {1.5, 2},
-                         {2.4999, 2}, {2.5001, 3}, {-3.5, -4}}) {
+    struct Case {
+        double value;
+        double rounded;
+    };
+    for (const Case c :
+         {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.5, 0}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {2.5001, 3}, {-3.5, -4}}) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(roundHalfEven(c.value), c.rounded);
     }

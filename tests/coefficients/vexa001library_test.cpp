@@ -50,8 +50,8 @@ TEST(Vexa001Library, PassesTheLibrarysFailureCodeOn)
 
 TEST(Vexa001Library, MissingLibraryIsAFailedComputation)
 {
-    for (const QString &name : {QStringLiteral("vexa001_not_installed"),
-                                QStringLiteral("/nonexistent/dir/libvexa001.so")}) {
+    for (const QString &name :
+         {QStringLiteral("vexa001_not_installed"), QStringLiteral("/nonexistent/dir/libvexa001.so")}) {
         SCOPED_TRACE(name.toStdString());
         Vexa001Library library(name);
         const CalibratePOutcome first = library.calibrate(twoPoints());

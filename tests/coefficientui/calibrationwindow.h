@@ -25,8 +25,7 @@ struct CalibrationWindow {
     void rebuild(Records kept) { rig.rebuild(kept); }
 
     shell::frmTest &window() { return rig.window(); }
-    template <class T = QWidget>
-    T *ctl(const QString &name) { return rig.ctl<T>(name); }
+    template <class T = QWidget> T *ctl(const QString &name) { return rig.ctl<T>(name); }
     void click(const QString &name) { rig.click(name); }
     QString text(const QString &name) { return rig.text(name); }
     void type(const QString &name, const QString &text) { rig.type(name, text); }

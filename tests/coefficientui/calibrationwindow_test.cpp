@@ -11,8 +11,8 @@ namespace rx::coefficientuitest {
 namespace {
 
 using namespace control;
-using control::element;
 using control::Command_XUJS;
+using control::element;
 
 struct ModeCase {
     const char *name;
@@ -65,7 +65,6 @@ void collectFourPoints(CalibrationWindow &w, const ModeCase &m)
         ASSERT_TRUE(display->fire());
         w.click(element(Command_padc_cj(0), k));
     }
-
 }
 
 class FullCalibrationThroughTheWindow : public ::testing::TestWithParam<ModeCase> {

@@ -126,7 +126,8 @@ TEST_F(Rx9kwRecords, StartUpLoadsTheSavedSetupAndReselectsItsOutputType)
     records::CalibrationRecord saved = records::defaultSetupRecord();
     saved.outputType = records::OutputType::Current;
     saved.pressurePointsPosition = 1;
-    saved.pressureStandards = {QStringLiteral("4.5"), QStringLiteral("11"), QStringLiteral("19.5"), QStringLiteral("0")};
+    saved.pressureStandards = {QStringLiteral("4.5"), QStringLiteral("11"), QStringLiteral("19.5"),
+                               QStringLiteral("0")};
     saved.pressureGainPosition = 7;
     saved.constantCurrent = true;
     saved.constantVoltage = false;

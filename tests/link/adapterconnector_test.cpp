@@ -15,7 +15,11 @@ struct SilentDevice final : SerialDevice {
     explicit SilentDevice(VirtualClock &c) : clock(c) {}
     QByteArray readAll() override { return {}; }
     bool write(const QByteArray &) override { return true; }
-    bool waitForInput(int t) override { clock.sleepMs(t); return false; }
+    bool waitForInput(int t) override
+    {
+        clock.sleepMs(t);
+        return false;
+    }
     VirtualClock &clock;
 };
 

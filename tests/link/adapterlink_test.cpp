@@ -135,7 +135,10 @@ TEST_F(LinkOnSim, MissingStartMarkIsRequestedAgainWithAFreshKey)
 {
     std::vector<int> drawn;
     int next = 0;
-    link_.setKeyIndexSource([&] { drawn.push_back(next); return next++ % 4; });
+    link_.setKeyIndexSource([&] {
+        drawn.push_back(next);
+        return next++ % 4;
+    });
     adapter_.faults().missingBrace = 2;
     EXPECT_EQ(send(QStringLiteral("VER"), 400), QStringLiteral("VX17V1.04"));
     EXPECT_EQ(status_.texts, (QStringList{nonConformingText, nonConformingText}));

@@ -93,7 +93,10 @@ TEST(ReplyDecoder, EmptyPayloadIsAPayload)
 
 TEST(ReplyDecoder, FailureKinds)
 {
-    struct Case { QByteArray plain; ReplyDecoder::State state; };
+    struct Case {
+        QByteArray plain;
+        ReplyDecoder::State state;
+    };
     const Case cases[] = {
         {"{OK7E}", ReplyDecoder::State::BadCheck},
         {"{OK7f}", ReplyDecoder::State::BadCheck}, // right digits, lower case

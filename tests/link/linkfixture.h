@@ -28,10 +28,7 @@ public:
     explicit ScriptedDevice(VirtualClock &clock) : clock_(clock) {}
 
     // Chunks served after the next write, `gapMs` apart.
-    void replyWith(std::vector<QByteArray> chunks, int gapMs = 1)
-    {
-        scripts_.push_back({std::move(chunks), gapMs});
-    }
+    void replyWith(std::vector<QByteArray> chunks, int gapMs = 1) { scripts_.push_back({std::move(chunks), gapMs}); }
 
     QByteArray readAll() override
     {

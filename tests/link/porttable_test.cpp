@@ -55,7 +55,8 @@ TEST(PortTable, ClaimOfAProcessThatIsGoneIsIgnored)
     QDir().mkpath(dir.filePath(QStringLiteral("claims")));
     // Process ids above the kernel's maximum never belong to a live process.
     writeFile(dir.filePath(QStringLiteral("claims/port-14.claim")), claimed.toUtf8() + "\n99999999\n");
-    const PortTable t = PortTable::load(dir.filePath(QStringLiteral("none.conf")), dir.filePath(QStringLiteral("claims")));
+    const PortTable t =
+        PortTable::load(dir.filePath(QStringLiteral("none.conf")), dir.filePath(QStringLiteral("claims")));
     EXPECT_TRUE(t.pathFor(14).isEmpty());
 }
 

@@ -60,8 +60,9 @@ TEST_F(ToolDefaults, OpensBesideTheMainWindowAndReadsTheSixPoints)
     EXPECT_FALSE(form.isModal());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("工具默认设置"));
     EXPECT_EQ(rig.log(), readCommands);
-    EXPECT_EQ(fieldTexts(form), (QStringList{QStringLiteral("4.000"), QStringLiteral("12.000"), QStringLiteral("20.000"),
-                                             QStringLiteral("0.500"), QStringLiteral("2.500"), QStringLiteral("4.500")}));
+    EXPECT_EQ(fieldTexts(form),
+              (QStringList{QStringLiteral("4.000"), QStringLiteral("12.000"), QStringLiteral("20.000"),
+                           QStringLiteral("0.500"), QStringLiteral("2.500"), QStringLiteral("4.500")}));
 
     // Asking again brings the open window forward without reading again.
     w.control<QPushButton>(QStringLiteral("Command_tuoji"))->click();
@@ -77,9 +78,10 @@ TEST_F(ToolDefaults, WritesTheSixPointsInOrderAndConfirmsTheSave)
     form.Text1_vjz(2)->setText(QStringLiteral("4.8"));
     form.findChild<QPushButton *>(QStringLiteral("Command_wr_jz"))->click();
 
-    EXPECT_EQ(rig.log(), (QStringList{QStringLiteral("AJZL=4.000"), QStringLiteral("AJZM=11"), QStringLiteral("AJZH=20.000"),
-                                      QStringLiteral("VJZL=0.500"), QStringLiteral("VJZM=2.500"), QStringLiteral("VJZH=4.8"),
-                                      QStringLiteral("A_V_SAVE!")}));
+    EXPECT_EQ(rig.log(),
+              (QStringList{QStringLiteral("AJZL=4.000"), QStringLiteral("AJZM=11"), QStringLiteral("AJZH=20.000"),
+                           QStringLiteral("VJZL=0.500"), QStringLiteral("VJZM=2.500"), QStringLiteral("VJZH=4.8"),
+                           QStringLiteral("A_V_SAVE!")}));
     EXPECT_EQ(form.Text1_ajz(1)->text(), QStringLiteral("11.000"));
     EXPECT_EQ(w.statusText(), QStringLiteral("SAVE_OK"));
     EXPECT_EQ(rig.prompt.messages, QStringList{Form1_moren::savedMessage});

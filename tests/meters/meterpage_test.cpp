@@ -36,11 +36,11 @@ protected:
 TEST_F(Meters, StartUpReadsTheAmmeterThenTheVoltmeterAfterTheVersion)
 {
     ASSERT_TRUE(w.startUp());
-    const QStringList expected{
-        QStringLiteral("VER"),   QStringLiteral("A_ADL"), QStringLiteral("A_ADH"), QStringLiteral("A_DSL"),
-        QStringLiteral("A_DSH"), QStringLiteral("A_ADP"), QStringLiteral("AJZL"),  QStringLiteral("AJZH"),
-        QStringLiteral("V_ADL"), QStringLiteral("V_ADH"), QStringLiteral("V_DSL"), QStringLiteral("V_DSH"),
-        QStringLiteral("V_ADP"), QStringLiteral("VJZL"),  QStringLiteral("VJZH")};
+    const QStringList expected{QStringLiteral("VER"),   QStringLiteral("A_ADL"), QStringLiteral("A_ADH"),
+                               QStringLiteral("A_DSL"), QStringLiteral("A_DSH"), QStringLiteral("A_ADP"),
+                               QStringLiteral("AJZL"),  QStringLiteral("AJZH"),  QStringLiteral("V_ADL"),
+                               QStringLiteral("V_ADH"), QStringLiteral("V_DSL"), QStringLiteral("V_DSH"),
+                               QStringLiteral("V_ADP"), QStringLiteral("VJZL"),  QStringLiteral("VJZH")};
     EXPECT_EQ(rig.log(), expected);
     EXPECT_EQ(text("Text_bs_ajl")->text(), QStringLiteral("4.000"));
     EXPECT_EQ(text("Text_bs_ajh")->text(), QStringLiteral("20.000"));
@@ -113,9 +113,9 @@ TEST_F(Meters, SevenDashesInADisplayStopItsMeasurement)
 TEST_F(Meters, LiveAmmeterAppliesItsDisplayLimits)
 {
     startConnected();
-    const std::tuple<const char *, const char *, const char *> cases[] = {
-        {"W_A_DSL=12.3456", "12.346", "12.346mA"}, {"W_A_DSL=0.008", "0.000", "0.000mA"},
-        {"W_A_DSL=31.2", "err", "errmA"}};
+    const std::tuple<const char *, const char *, const char *> cases[] = {{"W_A_DSL=12.3456", "12.346", "12.346mA"},
+                                                                          {"W_A_DSL=0.008", "0.000", "0.000mA"},
+                                                                          {"W_A_DSL=31.2", "err", "errmA"}};
     for (const auto &[assignment, field, live] : cases) {
         adapterHas(QString::fromLatin1(assignment));
         page.Timer_amp_Timer();
@@ -148,9 +148,9 @@ TEST_F(Meters, FullWriteSendsTheFourPointsThenMakesThemPermanent)
     const qint64 t0 = rig.clock().nowMs();
     click("Command_A_WRITE");
 
-    EXPECT_EQ(rig.log(), (QStringList{QStringLiteral("W_A_ADL=60"), QStringLiteral("W_A_ADH=39000"),
-                                      QStringLiteral("W_A_DSL=0.5"), QStringLiteral("W_A_DSH=19.5"),
-                                      QStringLiteral("A_V_SAVE!")}));
+    EXPECT_EQ(rig.log(),
+              (QStringList{QStringLiteral("W_A_ADL=60"), QStringLiteral("W_A_ADH=39000"), QStringLiteral("W_A_DSL=0.5"),
+                           QStringLiteral("W_A_DSH=19.5"), QStringLiteral("A_V_SAVE!")}));
     EXPECT_EQ(w.statusText(), QStringLiteral("SAVE_OK"));
     EXPECT_EQ(text("Text_A_DSL")->text(), rig.bench.adapter().storedValue(QStringLiteral("A_DSL")));
     EXPECT_TRUE(rig.bench.adapter().isSaved(QStringLiteral("A_ADH")));
@@ -182,16 +182,17 @@ TEST_F(Meters, SingleWritesSendOneValueWithoutMakingItPermanent)
 TEST_F(Meters, CapturesPutTheRawReadingIntoTheirPoint)
 {
     startConnected();
-    const std::tuple<const char *, const char *, const char *> cases[] = {
-        {"Command_CJ_A_ADL", "A_ADC", "Text_A_ADL"}, {"Command_CJ_A_ADH", "A_ADC", "Text_A_ADH"},
-        {"Command_CJ_V_ADL", "V_ADC", "Text_V_ADL"}, {"Command_CJ_V_ADH", "V_ADC", "Text_V_ADH"}};
+    const std::tuple<const char *, const char *, const char *> cases[] = {{"Command_CJ_A_ADL", "A_ADC", "Text_A_ADL"},
+                                                                          {"Command_CJ_A_ADH", "A_ADC", "Text_A_ADH"},
+                                                                          {"Command_CJ_V_ADL", "V_ADC", "Text_V_ADL"},
+                                                                          {"Command_CJ_V_ADH", "V_ADC", "Text_V_ADH"}};
     for (const auto &[button, command, field] : cases) {
         rig.bench.adapter().clearLog();
         text(field)->setText(QStringLiteral("x"));
         click(button);
         EXPECT_EQ(rig.log(), QStringList{QString::fromLatin1(command)}) << button;
-        const auto &meter = QByteArray(command).startsWith('A') ? rig.bench.adapter().ammeter()
-                                                                 : rig.bench.adapter().voltmeter();
+        const auto &meter =
+            QByteArray(command).startsWith('A') ? rig.bench.adapter().ammeter() : rig.bench.adapter().voltmeter();
         EXPECT_EQ(text(field)->text(), QString::number(meter.raw(0.0))) << button;
     }
 }

@@ -22,8 +22,7 @@ class RawDatabase {
 public:
     RawDatabase(const QString &path, const QByteArray &key)
     {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr);
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (!key.isEmpty())
             sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
     }
@@ -185,13 +184,12 @@ TEST_F(RecordStoreTest, TableHasExactlyTheRecordColumns)
 {
     ASSERT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
     const QStringList expected = {
-        "ID", "输出类型", "电压输出低", "电压输出高", "电流输出低", "电流输出高", "温度点数", "压力点数",
-        "压力标准值0", "压力标准值1", "压力标准值2", "压力标准值3",
-        "P_ADC0_0", "P_ADC0_1", "P_ADC0_2", "P_ADC0_3", "P_ADC1_0", "P_ADC1_1", "P_ADC1_2", "P_ADC1_3",
-        "P_ADC2_0", "P_ADC2_1", "P_ADC2_2", "P_ADC2_3",
-        "温度标准值0", "温度标准值1", "温度标准值2", "温度ADC0", "温度ADC1", "温度ADC2",
-        "SENSOR_I", "SENSOR_V", "REF", "IEXC1", "IEXC2", "P_PGA", "P_OSR", "TEMP_SEL", "T_PGA", "T_OSR",
-        "H_LAMP", "L_LAMP", "EEPROM"};
+        "ID",          "输出类型",    "电压输出低",  "电压输出高",  "电流输出低", "电流输出高", "温度点数", "压力点数",
+        "压力标准值0", "压力标准值1", "压力标准值2", "压力标准值3", "P_ADC0_0",   "P_ADC0_1",   "P_ADC0_2", "P_ADC0_3",
+        "P_ADC1_0",    "P_ADC1_1",    "P_ADC1_2",    "P_ADC1_3",    "P_ADC2_0",   "P_ADC2_1",   "P_ADC2_2", "P_ADC2_3",
+        "温度标准值0", "温度标准值1", "温度标准值2", "温度ADC0",    "温度ADC1",   "温度ADC2",   "SENSOR_I", "SENSOR_V",
+        "REF",         "IEXC1",       "IEXC2",       "P_PGA",       "P_OSR",      "TEMP_SEL",   "T_PGA",    "T_OSR",
+        "H_LAMP",      "L_LAMP",      "EEPROM"};
     RawDatabase raw(databasePath(), key());
     EXPECT_EQ(raw.column(QStringLiteral("PRAGMA table_info(beifen)"), QString(), 1), expected);
 }
@@ -209,15 +207,39 @@ TEST_F(RecordStoreTest, EveryColumnRoundTripsAndLandsInItsNamedColumn)
         const char *column;
         QString value;
     } expected[] = {
-        {"输出类型", "3"}, {"电压输出低", "0.5伏"}, {"电压输出高", "4.5伏"}, {"电流输出低", "四毫安"},
-        {"电流输出高", "20.000 mA"}, {"温度点数", "2"}, {"压力点数", "1"},
-        {"压力标准值0", "标0"}, {"压力标准值3", "标3"},
-        {"P_ADC0_0", "-00"}, {"P_ADC0_3", "-03"}, {"P_ADC1_2", "-12"}, {"P_ADC2_1", "-21"}, {"P_ADC2_3", "-23"},
-        {"温度标准值0", "-20.5"}, {"温度标准值1", "25℃"}, {"温度标准值2", "85"},
-        {"温度ADC0", "1638400"}, {"温度ADC1", "-7"}, {"温度ADC2", ""},
-        {"SENSOR_I", "1"}, {"SENSOR_V", "0"}, {"REF", "1"}, {"IEXC1", "15"}, {"IEXC2", "14"},
-        {"P_PGA", "12"}, {"P_OSR", "9"}, {"TEMP_SEL", "-1"}, {"T_PGA", "3"}, {"T_OSR", "13"},
-        {"H_LAMP", "32"}, {"L_LAMP", "255"}, {"EEPROM", QStringLiteral("0,").repeated(255)},
+        {"输出类型", "3"},
+        {"电压输出低", "0.5伏"},
+        {"电压输出高", "4.5伏"},
+        {"电流输出低", "四毫安"},
+        {"电流输出高", "20.000 mA"},
+        {"温度点数", "2"},
+        {"压力点数", "1"},
+        {"压力标准值0", "标0"},
+        {"压力标准值3", "标3"},
+        {"P_ADC0_0", "-00"},
+        {"P_ADC0_3", "-03"},
+        {"P_ADC1_2", "-12"},
+        {"P_ADC2_1", "-21"},
+        {"P_ADC2_3", "-23"},
+        {"温度标准值0", "-20.5"},
+        {"温度标准值1", "25℃"},
+        {"温度标准值2", "85"},
+        {"温度ADC0", "1638400"},
+        {"温度ADC1", "-7"},
+        {"温度ADC2", ""},
+        {"SENSOR_I", "1"},
+        {"SENSOR_V", "0"},
+        {"REF", "1"},
+        {"IEXC1", "15"},
+        {"IEXC2", "14"},
+        {"P_PGA", "12"},
+        {"P_OSR", "9"},
+        {"TEMP_SEL", "-1"},
+        {"T_PGA", "3"},
+        {"T_OSR", "13"},
+        {"H_LAMP", "32"},
+        {"L_LAMP", "255"},
+        {"EEPROM", QStringLiteral("0,").repeated(255)},
     };
     RawDatabase raw(databasePath(), key());
     for (const auto &e : expected) {
@@ -256,9 +278,15 @@ TEST_F(RecordStoreTest, KeysWithQuotesAndSqlAreStoredAndFoundAsPlainText)
 {
     ASSERT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
     const QStringList keys = {
-        QStringLiteral("O'Brien"), QStringLiteral("1' OR '1'='1"), QStringLiteral("'; DROP TABLE beifen; --"),
-        QStringLiteral("\"ID\""), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("1 "),
-        QString(""), QStringLiteral("键'值"),
+        QStringLiteral("O'Brien"),
+        QStringLiteral("1' OR '1'='1"),
+        QStringLiteral("'; DROP TABLE beifen; --"),
+        QStringLiteral("\"ID\""),
+        QStringLiteral("%"),
+        QStringLiteral("_"),
+        QStringLiteral("1 "),
+        QString(""),
+        QStringLiteral("键'值"),
     };
     // Before anything is stored under them, none of them finds record "1".
     for (const QString &key : keys)
@@ -291,12 +319,11 @@ TEST_F(RecordStoreTest, FailedStoreLeavesTheRecordAsItWasAndIsReported)
     {
         // Refuse writes of the last window column and the insert of one key.
         RawDatabase raw(databasePath(), key());
-        ASSERT_TRUE(raw.exec(QStringLiteral(
-            "CREATE TRIGGER refuse_update BEFORE UPDATE OF L_LAMP ON beifen "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        ASSERT_TRUE(raw.exec(QStringLiteral(
-            "CREATE TRIGGER refuse_insert AFTER INSERT ON beifen WHEN NEW.ID = 'REFUSED' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        ASSERT_TRUE(raw.exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE OF L_LAMP ON beifen "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        ASSERT_TRUE(
+            raw.exec(QStringLiteral("CREATE TRIGGER refuse_insert AFTER INSERT ON beifen WHEN NEW.ID = 'REFUSED' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     }
     ASSERT_EQ(reopen(), RecordStore::OpenResult::Opened);
 

@@ -1,17 +1,17 @@
 #include "programrig.h"
 
-#include "testapplication.h"
 #include "shell/designgrid.h"
 #include "shell/proportionallayout.h"
 #include "shell/skinchooser.h"
 #include "shell/stepstate.h"
 #include "shell/tabcontrol.h"
+#include "testapplication.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QLabel>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>

@@ -86,8 +86,15 @@ TEST(LinkControls, ConnectUsesTheFirstPortThatAnswersAndTheListFollowsTheOperato
     TwoPorts ports(rig.ports, rig.clock());
     AdapterLink link(rig.profile, ports, rig.clock(), rig.status);
     AdapterConnector connector(link, ports, rig.status);
-    ShellServices services{rig.profile, link, connector, ports, rig.clock(), rig.prompt, rig.status,
-                           rig.folder.path(), QStringLiteral(RX_SKIN_SOURCE_DIR)};
+    ShellServices services{rig.profile,
+                           link,
+                           connector,
+                           ports,
+                           rig.clock(),
+                           rig.prompt,
+                           rig.status,
+                           rig.folder.path(),
+                           QStringLiteral(RX_SKIN_SOURCE_DIR)};
     frmTest w(services);
     w.setShowOnStartUp(false);
     ASSERT_TRUE(w.startUp());

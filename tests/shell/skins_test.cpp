@@ -4,11 +4,11 @@
 #include "shell/skinchooser.h"
 #include "shell/stepstate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -45,8 +45,9 @@ QString appSheet()
 TEST(SkinFile, FirstItemIsTheQuotedOrBareTextBeforeTheFirstSeparator)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"\"vista.she\"\r\n", "vista.she"}, {"\"qq2009.she\"\n", "qq2009.she"}, {"  \"0020.she\",\"x\"\n", "0020.she"},
-        {"china.she,vista.she\n", "china.she"}, {"china.she\r\n", "china.she"}, {"\"a,b.she\"\n", "a,b.she"}};
+        {"\"vista.she\"\r\n", "vista.she"},     {"\"qq2009.she\"\n", "qq2009.she"},
+        {"  \"0020.she\",\"x\"\n", "0020.she"}, {"china.she,vista.she\n", "china.she"},
+        {"china.she\r\n", "china.she"},         {"\"a,b.she\"\n", "a,b.she"}};
     for (const auto &[content, item] : cases) {
         const auto got = SkinChooser::firstItem(QByteArray(content));
         ASSERT_TRUE(got) << content;

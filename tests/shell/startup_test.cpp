@@ -100,9 +100,14 @@ TEST_F(StartUp, RunsTheOtherSubsystemsStepsInOrderBeforeConnecting)
 {
     frmTest &w = window();
     QStringList order;
-    auto note = [&](const char *step) { order << QString::fromLatin1(step) + QLatin1Char(':') + QString::number(rig.log().size()); };
+    auto note = [&](const char *step) {
+        order << QString::fromLatin1(step) + QLatin1Char(':') + QString::number(rig.log().size());
+    };
     w.startupHooks().fillLists.push_back([&] { note("lists"); });
-    w.startupHooks().openRecordStore = [&] { note("open"); return true; };
+    w.startupHooks().openRecordStore = [&] {
+        note("open");
+        return true;
+    };
     w.startupHooks().loadSettingsRecord = [&] { note("load"); };
     w.startupHooks().reselectOutput = [&] { note("reselect"); };
     ASSERT_TRUE(w.startUp());
@@ -151,10 +156,10 @@ TEST(MainWindow, HasItsPagesAndStepFramesWithTheirCaptions)
     }
 
     const std::pair<const char *, const char *> steps[] = {
-        {"Frame_0(0)", "串口选择       第1步"}, {"Frame_2", "目标输出选择    第2步"},
+        {"Frame_0(0)", "串口选择       第1步"},  {"Frame_2", "目标输出选择    第2步"},
         {"Frame_0(1)", "连接变送器      第3步"}, {"Frame6", "DAC校准  第4步"},
-        {"Frame_3", "传感器类型选择   第5步"}, {"Frame1", "温补校准设置      第6步"},
-        {"Frame_4", "多点温度校准    第7步"}, {"Frame4", "计算结果/下载数据  第8步"}};
+        {"Frame_3", "传感器类型选择   第5步"},   {"Frame1", "温补校准设置      第6步"},
+        {"Frame_4", "多点温度校准    第7步"},    {"Frame4", "计算结果/下载数据  第8步"}};
     for (int step = 1; step <= 8; ++step) {
         QGroupBox *frame = w.stepFrame(step);
         ASSERT_NE(frame, nullptr) << step;
@@ -171,24 +176,44 @@ TEST(MainWindow, PlacesTheNamedControlsOfTheSteps)
 {
     ProgramRig rig;
     frmTest &w = rig.makeWindow();
-    const std::pair<const char *, const char *> buttons[] = {
-        {"Command_LJ_EVM", "连接VX17"},      {"Command_juedui_v", "5V绝对"}, {"Command_bili_v", "5V比例"},
-        {"Command_dianliu", "电流"},         {"Command_10V", "10V"},         {"Command_JZ_SAVE", "保存"},
-        {"Command_tuoji", "脱机"},           {"Command_RX9K", "RX-40M"},     {"Command9", "RX-9KP"},
-        {"Command_WR_ACT", "激活通信"},      {"Command_OWI_READ", "全读数据"}, {"Command_dac_jz", "DAC校准"},
-        {"Command_sensor_tuijian", "推荐值"}, {"Command_autoset_pga", "自动增益"}, {"Command_ZF", "正负切换"},
-        {"Command_set_ok", "应用设置"},      {"Command_XUJS", "计算写入"},   {"Command_EEPROM_WR", "数据固化"},
-        {"Command_BS_JZ_END", "释放板卡"},   {"Command_bf_rd", "读取备份"},  {"Command_jmbf", "备份数据"},
-        {"Command_fc_init", "工厂写入"},     {"Command_D_SEND", "发送指令"}, {"Command_Engineering", "ENG"},
-        {"Command_un_eng", "UNENG"},         {"Command2", "OWISTART"},       {"Command_CRC", "CRC计算"},
-        {"Command_test", "测试算法"},        {"Command1_find_com", "找端口"}, {"Command_temp_cj(2)", "采集"},
-        {"Command_padc_cj2(3)", "采集"}};
+    const std::pair<const char *, const char *> buttons[] = {{"Command_LJ_EVM", "连接VX17"},
+                                                             {"Command_juedui_v", "5V绝对"},
+                                                             {"Command_bili_v", "5V比例"},
+                                                             {"Command_dianliu", "电流"},
+                                                             {"Command_10V", "10V"},
+                                                             {"Command_JZ_SAVE", "保存"},
+                                                             {"Command_tuoji", "脱机"},
+                                                             {"Command_RX9K", "RX-40M"},
+                                                             {"Command9", "RX-9KP"},
+                                                             {"Command_WR_ACT", "激活通信"},
+                                                             {"Command_OWI_READ", "全读数据"},
+                                                             {"Command_dac_jz", "DAC校准"},
+                                                             {"Command_sensor_tuijian", "推荐值"},
+                                                             {"Command_autoset_pga", "自动增益"},
+                                                             {"Command_ZF", "正负切换"},
+                                                             {"Command_set_ok", "应用设置"},
+                                                             {"Command_XUJS", "计算写入"},
+                                                             {"Command_EEPROM_WR", "数据固化"},
+                                                             {"Command_BS_JZ_END", "释放板卡"},
+                                                             {"Command_bf_rd", "读取备份"},
+                                                             {"Command_jmbf", "备份数据"},
+                                                             {"Command_fc_init", "工厂写入"},
+                                                             {"Command_D_SEND", "发送指令"},
+                                                             {"Command_Engineering", "ENG"},
+                                                             {"Command_un_eng", "UNENG"},
+                                                             {"Command2", "OWISTART"},
+                                                             {"Command_CRC", "CRC计算"},
+                                                             {"Command_test", "测试算法"},
+                                                             {"Command1_find_com", "找端口"},
+                                                             {"Command_temp_cj(2)", "采集"},
+                                                             {"Command_padc_cj2(3)", "采集"}};
     for (const auto &[name, caption] : buttons) {
         auto *b = w.control<QPushButton>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->text(), QString::fromUtf8(caption)) << name;
     }
-    for (const char *name : {"Com", "Combo_IEXC1_set", "Combo_sp_pga", "Combo_jz_ylnum", "Combo_CLAMPL", "ComboBox_pifu"})
+    for (const char *name :
+         {"Com", "Combo_IEXC1_set", "Combo_sp_pga", "Combo_jz_ylnum", "Combo_CLAMPL", "ComboBox_pifu"})
         EXPECT_NE(w.control<QComboBox>(QString::fromLatin1(name)), nullptr) << name;
     for (const char *name : {"Text_bs_vjl", "Text_bs_ajh", "Text_VOL", "Text_AMP", "Text_ds(3)", "Text_temp_0(0)",
                              "Text_tem_sj(3)", "Text_PADC", "Text_tADC_MV", "HP0", "Text_scale_s_X", "Text_PIFU"})

@@ -23,11 +23,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -68,8 +68,8 @@ public:
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char *>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char *>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -103,8 +103,8 @@ public:
     void moveTo(QPoint global)
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(global.x()),
-                            int16_t(global.y()), 0);
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(global.x()), int16_t(global.y()),
+                            0);
         sync();
     }
 
@@ -129,7 +129,9 @@ private:
 class PacedDevice final : public SerialDevice {
 public:
     PacedDevice(std::unique_ptr<SerialDevice> inner, VirtualClock &clock, std::function<void()> &onWrite)
-        : inner_(std::move(inner)), clock_(clock), onWrite_(onWrite) {}
+        : inner_(std::move(inner)), clock_(clock), onWrite_(onWrite)
+    {
+    }
 
     QByteArray readAll() override { return inner_->readAll(); }
     bool write(const QByteArray &bytes) override
@@ -175,10 +177,10 @@ class ClickDuringATick : public ::testing::Test {
 protected:
     ClickDuringATick()
     {
-        program = std::make_unique<app::ProgramWindow>(
-            shell::ShellServices{profile, link, connector, ports, clock(), prompt, status, folder.path(),
-                                 QStringLiteral(RX_SKIN_SOURCE_DIR)},
-            &records);
+        program = std::make_unique<app::ProgramWindow>(shell::ShellServices{profile, link, connector, ports, clock(),
+                                                                            prompt, status, folder.path(),
+                                                                            QStringLiteral(RX_SKIN_SOURCE_DIR)},
+                                                       &records);
         window = &program->window();
         meters = &program->meters();
         window->setShowOnStartUp(false);
@@ -225,11 +227,10 @@ protected:
         QEventLoop loop;
         // Looked at whenever the loop is about to wait: no timer of the
         // test's own wakes the loop and so hands stranded input on by chance.
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
-                         [&] {
-                             if (done())
-                                 loop.quit();
-                         });
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
     }

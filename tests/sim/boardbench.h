@@ -15,8 +15,7 @@ namespace rx::sim::test {
 
 // The adapter with one board on its socket, driven by the wire texts the
 // program sends (the adapter's parameter-letter form), on virtual time.
-template <class Board>
-struct BoardBench {
+template <class Board> struct BoardBench {
     VirtualClock clock;
     SimAdapter adapter{3};
     SimSensor sensor{7};

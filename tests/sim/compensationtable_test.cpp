@@ -70,7 +70,10 @@ struct FieldCase {
     double value;
 };
 
-void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FieldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CompensationTable : public ::testing::TestWithParam<FieldCase> {};
 
@@ -130,9 +133,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCoefficient, CompensationTable, ::testing::ValuesI
 // Every field set at once, so a field written over another's bytes shows too.
 // The clamps and the DAC words are written by the chip and workflow code, not
 // by these encoders; they enter as raw bytes and both sides must decode them.
-ChipRegisters fullImage(const C &c, int osByte, const program::GainShift &shift,
-                        const program::RangeScaling &scaling, std::uint8_t clampHigh,
-                        std::uint8_t clampLow, std::int16_t dacOffset, std::int16_t dacGain)
+ChipRegisters fullImage(const C &c, int osByte, const program::GainShift &shift, const program::RangeScaling &scaling,
+                        std::uint8_t clampHigh, std::uint8_t clampLow, std::int16_t dacOffset, std::int16_t dacGain)
 {
     Blocks blocks = program::coefficientRegisterBlocks(c, osByte);
     const auto s = program::gainShiftRegisters(shift, 0x15);
@@ -182,12 +184,16 @@ C extremes()
 }
 
 const ModelCase kModels[] = {
-    {"calibratedBoard", fullImage(calibratedBoard(), 21, {2, 0.0302, 1382451}, {1.0 / 96.0, 1.0625}, 32, 75, -123, 456)},
+    {"calibratedBoard",
+     fullImage(calibratedBoard(), 21, {2, 0.0302, 1382451}, {1.0 / 96.0, 1.0625}, 32, 75, -123, 456)},
     {"extremeCodes", fullImage(extremes(), 127, {3, -0.4999, -8388608}, {1.0, 255.5}, 255, 0, -32768, 32767)},
     {"negativeScaling", fullImage(calibratedBoard(), 0, {0, 0.25, -1}, {-0.75, 0.5}, 0, 255, 32767, -32768)},
 };
 
-void PrintTo(const ModelCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ModelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WholeCompensation : public ::testing::TestWithParam<ModelCase> {};
 

@@ -14,27 +14,23 @@ class BenchCommands : public ChipBench, public ::testing::WithParamInterface<Con
 
 TEST_P(BenchCommands, AnswerOrExplainTheirUsage)
 {
-    EXPECT_TRUE(bench.control(QString::fromLatin1(GetParam().line)).startsWith(QString::fromLatin1(GetParam().replyStart)))
+    EXPECT_TRUE(
+        bench.control(QString::fromLatin1(GetParam().line)).startsWith(QString::fromLatin1(GetParam().replyStart)))
         << bench.control(QString::fromLatin1(GetParam().line)).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, BenchCommands, ::testing::Values(
-    ControlCase{"pressure 0.25", "pressure 0.2500 of range"},
-    ControlCase{"pressure", "pressure 0.0000 of range"},
-    ControlCase{"pressure half", "usage: pressure"},
-    ControlCase{"pressure 3", "usage: pressure"},
-    ControlCase{"temp -20", "temperature -20.00 C"},
-    ControlCase{"temp 400", "usage: temp"},
-    ControlCase{"bridge short", "bridge short"},
-    ControlCase{"bridge sideways", "usage: bridge"},
-    ControlCase{"chip silent", "chip silent"},
-    ControlCase{"chip maybe", "usage: chip"},
-    ControlCase{"burn stuck", "burn stuck"},
-    ControlCase{"burn", "burn ok"},
-    ControlCase{"eeprom", "usage: eeprom"},
-    ControlCase{"stage current 0.5 0.05", "current gain 0.500 % offset 0.0500 mA"},
-    ControlCase{"stage current 0.5", "usage: stage"},
-    ControlCase{"output", "output 0 (no power)"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BenchCommands,
+    ::testing::Values(ControlCase{"pressure 0.25", "pressure 0.2500 of range"},
+                      ControlCase{"pressure", "pressure 0.0000 of range"},
+                      ControlCase{"pressure half", "usage: pressure"}, ControlCase{"pressure 3", "usage: pressure"},
+                      ControlCase{"temp -20", "temperature -20.00 C"}, ControlCase{"temp 400", "usage: temp"},
+                      ControlCase{"bridge short", "bridge short"}, ControlCase{"bridge sideways", "usage: bridge"},
+                      ControlCase{"chip silent", "chip silent"}, ControlCase{"chip maybe", "usage: chip"},
+                      ControlCase{"burn stuck", "burn stuck"}, ControlCase{"burn", "burn ok"},
+                      ControlCase{"eeprom", "usage: eeprom"},
+                      ControlCase{"stage current 0.5 0.05", "current gain 0.500 % offset 0.0500 mA"},
+                      ControlCase{"stage current 0.5", "usage: stage"}, ControlCase{"output", "output 0 (no power)"}));
 
 // A bench line with a bad number is refused whole: the faults in force stay
 // exactly as they were.
@@ -53,11 +49,10 @@ TEST_P(BadFaultLine, IsRefusedAndLeavesTheActiveFaults)
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadFaultLine,
                          ::testing::Values("fault noreply abc", "fault noreply -2", "fault badcheck 2x",
-                                           "fault late -5", "fault late abc 2", "fault late 300 -2",
-                                           "fault split 3 -1", "fault split x 5", "fault split 1 5",
-                                           "fault short x", "fault short 2 at", "fault short at ZZ",
-                                           "fault refuse GG", "fault refuse 30 z", "fault refuse 100",
-                                           "fault late 300 2 9", "fault sideways"));
+                                           "fault late -5", "fault late abc 2", "fault late 300 -2", "fault split 3 -1",
+                                           "fault split x 5", "fault split 1 5", "fault short x", "fault short 2 at",
+                                           "fault short at ZZ", "fault refuse GG", "fault refuse 30 z",
+                                           "fault refuse 100", "fault late 300 2 9", "fault sideways"));
 
 TEST_F(ChipBench, RefusedWriteAnswersErrAndLeavesTheRegister)
 {

@@ -29,8 +29,7 @@ struct Rx9k {
     static QString power() { return QStringLiteral("AVS_MA0"); }
 };
 
-template <class T>
-class BoardFirmwareTest : public ::testing::Test {
+template <class T> class BoardFirmwareTest : public ::testing::Test {
 protected:
     BoardBench<typename T::Board> bench;
 
@@ -148,8 +147,7 @@ TYPED_TEST(BoardFirmwareTest, DacOutputModeDrivesTheStageFromTheDacWordUntilRele
     EXPECT_TRUE(b.board.inDacOutputMode());
     for (int code : {0, 10922, 32768, 54612, 65535}) {
         ASSERT_EQ(this->send(writeWire(240, this->u16(code))), "OK");
-        EXPECT_NEAR(b.adapter.trueOutput(b.now()), std::max(0.0, 24.0 * code / 65536.0 * 1.002 - 0.024), 1e-12)
-            << code;
+        EXPECT_NEAR(b.adapter.trueOutput(b.now()), std::max(0.0, 24.0 * code / 65536.0 * 1.002 - 0.024), 1e-12) << code;
     }
     // Re-activation keeps DAC output mode; release ends it.
     ASSERT_EQ(this->send(TypeParam::activation()), "OK");

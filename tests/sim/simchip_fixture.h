@@ -22,10 +22,7 @@ protected:
     void wait(int ms) { bench.virtualClock()->sleepMs(ms); }
 
     QString ask(const QString &command) { return bench.answer(command); }
-    QString read(int address, int count = 1)
-    {
-        return ask(QStringLiteral("OWIRA=%1N=%2").arg(address).arg(count - 1));
-    }
+    QString read(int address, int count = 1) { return ask(QStringLiteral("OWIRA=%1N=%2").arg(address).arg(count - 1)); }
     int readByte(int address)
     {
         bool ok = false;

@@ -81,12 +81,12 @@ TEST_P(LeavingCommandMode, ChipAnswersAgainOnlyWhenItShould)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeavingCommandMode, ::testing::Values(
-    LeaveCase{"release", {{0x00, 0x24}}, -1},
-    LeaveCase{"exitForGood", {{0x62, 0}, {0x61, 0x5D}}, -1},
-    LeaveCase{"exitFor200ms", {{0x62, 4}, {0x61, 0x5D}}, 200},
-    LeaveCase{"exitFor12750ms", {{0x62, 255}, {0x61, 0x5D}}, 12750}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingCommandMode,
+                         ::testing::Values(LeaveCase{"release", {{0x00, 0x24}}, -1},
+                                           LeaveCase{"exitForGood", {{0x62, 0}, {0x61, 0x5D}}, -1},
+                                           LeaveCase{"exitFor200ms", {{0x62, 4}, {0x61, 0x5D}}, 200},
+                                           LeaveCase{"exitFor12750ms", {{0x62, 255}, {0x61, 0x5D}}, 12750}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChipBench, OtherWritesToTheCommandRegistersChangeNothing)
 {
@@ -159,12 +159,12 @@ TEST_P(Burning, EepromKeepsWhatAFinishedProgrammingWrote)
     EXPECT_EQ(readByte(0x02) & 0x04, 0) << "no CRC error after any of these";
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, Burning, ::testing::Values(
-    BurnCase{"armed", true, false, -1, true},
-    BurnCase{"notArmed", false, false, -1, false},
-    BurnCase{"stuck", true, true, -1, false},
-    BurnCase{"powerCutMidway", true, false, 30, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, Burning,
+                         ::testing::Values(BurnCase{"armed", true, false, -1, true},
+                                           BurnCase{"notArmed", false, false, -1, false},
+                                           BurnCase{"stuck", true, true, -1, false},
+                                           BurnCase{"powerCutMidway", true, false, 30, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChipBench, BurnCopiesEveryEepromBackedRegister)
 {
@@ -209,11 +209,10 @@ TEST_P(BridgeFaults, ShowInStatusBitsSixToThree)
     EXPECT_EQ(readByte(0x02) & 0x78, GetParam().faultBits);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, BridgeFaults, ::testing::Values(
-    BridgeCase{"bridge ok", 0x00},
-    BridgeCase{"bridge open", 0x50},
-    BridgeCase{"bridge short", 0x28}),
-    [](const auto &info) { return std::string(info.param.command).substr(7); });
+INSTANTIATE_TEST_SUITE_P(States, BridgeFaults,
+                         ::testing::Values(BridgeCase{"bridge ok", 0x00}, BridgeCase{"bridge open", 0x50},
+                                           BridgeCase{"bridge short", 0x28}),
+                         [](const auto &info) { return std::string(info.param.command).substr(7); });
 
 TEST_F(ChipBench, DataReadyMeansAResultNotYetFetched)
 {
@@ -273,15 +272,13 @@ TEST_P(PressureConversion, FollowsGainReferenceAndPolarity)
     EXPECT_NEAR(read24(0x06), expected, 0.5001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, PressureConversion, ::testing::Values(
-    ConversionCase{0, 1, false, false, 1.0, false},
-    ConversionCase{10, 64, false, false, 0.5, false},
-    ConversionCase{10, 64, true, false, 0.5, false},
-    ConversionCase{10, 64, false, true, 0.5, false},
-    ConversionCase{5, 12, false, false, 0.0, false},
-    ConversionCase{15, 1, false, false, 1.0, false},
-    ConversionCase{14, 256, false, false, 1.0, true},
-    ConversionCase{14, 256, false, true, 1.0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PressureConversion,
+    ::testing::Values(ConversionCase{0, 1, false, false, 1.0, false}, ConversionCase{10, 64, false, false, 0.5, false},
+                      ConversionCase{10, 64, true, false, 0.5, false}, ConversionCase{10, 64, false, true, 0.5, false},
+                      ConversionCase{5, 12, false, false, 0.0, false}, ConversionCase{15, 1, false, false, 1.0, false},
+                      ConversionCase{14, 256, false, false, 1.0, true},
+                      ConversionCase{14, 256, false, true, 1.0, true}));
 
 struct StoredCase {
     const char *name;
@@ -301,13 +298,13 @@ TEST_P(StoredPressure, IsCompensatedUnlessRawIsSelected)
     powerAndActivate();
     write(0x30, {0});
     write(0xA4, {0xA4});
-    write(0xD7, {0});                  // n = 0
-    write(0xC9, {0, 0, 0});            // OFF = 0
-    write(0xCC, {0, 0});               // S = 0
-    write(0xA9, {0, 0, 0, 0});         // offset, CT1
+    write(0xD7, {0});                                        // n = 0
+    write(0xC9, {0, 0, 0});                                  // OFF = 0
+    write(0xCC, {0, 0});                                     // S = 0
+    write(0xA9, {0, 0, 0, 0});                               // offset, CT1
     write(0xAD, {0, 0, c.gainWord >> 8, c.gainWord & 0xFF}); // CT2, gain
-    write(0xB1, {0, 0, 0, 0});         // STC1, STC2
-    write(0xB5, {0, 0, 0, 0});         // KS, K3
+    write(0xB1, {0, 0, 0, 0});                               // STC1, STC2
+    write(0xB5, {0, 0, 0, 0});                               // KS, K3
     write(0xCE, {c.outputOffset});
     write(0xA5, {0x01});
     write(0x30, {3});
@@ -318,11 +315,11 @@ TEST_P(StoredPressure, IsCompensatedUnlessRawIsSelected)
     EXPECT_NEAR(read24(0x06), c.factor * raw + c.shift, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Coefficients, StoredPressure, ::testing::Values(
-    StoredCase{"halfGain", 0x4000, 0, 0.5, 0.0},
-    StoredCase{"outputOffsetHalf", 0x4000, 64, 0.5, 4194304.0},
-    StoredCase{"gainAboveOneReadsUnsigned", 0xC000, 0, 1.5, 0.0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Coefficients, StoredPressure,
+                         ::testing::Values(StoredCase{"halfGain", 0x4000, 0, 0.5, 0.0},
+                                           StoredCase{"outputOffsetHalf", 0x4000, 64, 0.5, 4194304.0},
+                                           StoredCase{"gainAboveOneReadsUnsigned", 0xC000, 0, 1.5, 0.0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChipBench, TemperatureResultIsCelsiusTimes65536)
 {
@@ -395,13 +392,11 @@ TEST_P(DirectDacMode, EndsOnReleaseActivationAndPowerOffOnly)
         EXPECT_DOUBLE_EQ(chip().output(now()), 12.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, DirectDacMode, ::testing::Values(
-    DirectEndCase{"release", true},
-    DirectEndCase{"activation", true},
-    DirectEndCase{"powerOff", true},
-    DirectEndCase{"exitForGood", false},
-    DirectEndCase{"stopConversions", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Events, DirectDacMode,
+                         ::testing::Values(DirectEndCase{"release", true}, DirectEndCase{"activation", true},
+                                           DirectEndCase{"powerOff", true}, DirectEndCase{"exitForGood", false},
+                                           DirectEndCase{"stopConversions", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct DirectCorrectionCase {
     const char *name;
@@ -423,14 +418,15 @@ TEST_P(DirectDacCorrection, TheCorrectionWordsApplyToTheDirectCode)
     EXPECT_EQ(chip().outputDacCode(now()), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, DirectDacCorrection, ::testing::Values(
-    DirectCorrectionCase{"none", 0, 0, 32768, 32768},
-    DirectCorrectionCase{"offset", 68, 0, 32768, 32632},        // 32768 - 68 * 65535 / 32767
-    DirectCorrectionCase{"negativeGain", 0, -649, 54613, 54072},
-    DirectCorrectionCase{"both", 149, -591, 10923, 10529},
-    DirectCorrectionCase{"limitedAtZero", 2000, 0, 1000, 0},
-    DirectCorrectionCase{"limitedAtTop", 0, 32767, 65535, 65535}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Words, DirectDacCorrection,
+                         ::testing::Values(DirectCorrectionCase{"none", 0, 0, 32768, 32768},
+                                           DirectCorrectionCase{"offset", 68, 0, 32768,
+                                                                32632}, // 32768 - 68 * 65535 / 32767
+                                           DirectCorrectionCase{"negativeGain", 0, -649, 54613, 54072},
+                                           DirectCorrectionCase{"both", 149, -591, 10923, 10529},
+                                           DirectCorrectionCase{"limitedAtZero", 2000, 0, 1000, 0},
+                                           DirectCorrectionCase{"limitedAtTop", 0, 32767, 65535, 65535}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChipBench, AFreshChipHoldsConfigurationBitsOfItsOwn)
 {
@@ -495,11 +491,11 @@ TEST_P(OutputStage, SetErrorsApplyToTheModesFullScale)
     EXPECT_NEAR(bench.adapter().trueOutput(now()), c.fullScale * 0.25 * 1.005 + 0.05, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, OutputStage, ::testing::Values(
-    StageCase{"AVS_MA1", Kind::Current, 24.0},
-    StageCase{"AVS_VO1", Kind::Voltage, 5.03},
-    StageCase{"AVS_VO2", Kind::Voltage, 5.03},
-    StageCase{"AVS_VO3", Kind::Voltage, 11.0}));
+INSTANTIATE_TEST_SUITE_P(Modes, OutputStage,
+                         ::testing::Values(StageCase{"AVS_MA1", Kind::Current, 24.0},
+                                           StageCase{"AVS_VO1", Kind::Voltage, 5.03},
+                                           StageCase{"AVS_VO2", Kind::Voltage, 5.03},
+                                           StageCase{"AVS_VO3", Kind::Voltage, 11.0}));
 
 TEST(OutputStageErrors, AreAFewTenthsOfAPercentAndFollowTheSeed)
 {
@@ -544,16 +540,16 @@ TEST_P(DacCorrection, CalibratedWordsPutTheNominalPointsOnTarget)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DacCorrection, ::testing::Values(
-    StageCase{"AVS_MA1", Kind::Current, 24.0},
-    StageCase{"AVS_VO2", Kind::Voltage, 5.03},
-    StageCase{"AVS_VO3", Kind::Voltage, 11.0}));
+INSTANTIATE_TEST_SUITE_P(Modes, DacCorrection,
+                         ::testing::Values(StageCase{"AVS_MA1", Kind::Current, 24.0},
+                                           StageCase{"AVS_VO2", Kind::Voltage, 5.03},
+                                           StageCase{"AVS_VO3", Kind::Voltage, 11.0}));
 
 struct ScalingCase {
     const char *name;
-    int outputOffset;  // 0xCE: y = OS with gain 0
-    int scaleGain;     // 0xBC–0xBE
-    int scaleOffset;   // 0xB9–0xBB
+    int outputOffset; // 0xCE: y = OS with gain 0
+    int scaleGain;    // 0xBC–0xBE
+    int scaleOffset;  // 0xB9–0xBB
     int clampHigh, clampLow;
     double milliamps;
 };
@@ -575,13 +571,14 @@ TEST_P(RangeScaling, ScalesThenClampsTheOutput)
     EXPECT_NEAR(chip().output(now()), c.milliamps, 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, RangeScaling, ::testing::Values(
-    ScalingCase{"unity", 64, 0x010000, 0, 0, 0, 12.0},
-    ScalingCase{"offsetBeforeGain", 64, 0x020000, 0x200000, 0, 0, 12.0},          // 2 * (0.5 - 0.25)
-    ScalingCase{"negativeOffset", 32, 0x018000, 0xF33333, 0, 0, 12.6},            // 1.5 * (0.25 + 0.1)
-    ScalingCase{"highClamp", 127, 0x010000, 0, 32, 75, 22.5},
-    ScalingCase{"lowClamp", 0, 0x010000, 0, 32, 75, 3.516},
-    ScalingCase{"offsetCode800000IsPlusOne", 64, 0x010000, 0x800000, 32, 75, 3.516}),
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RangeScaling,
+    ::testing::Values(ScalingCase{"unity", 64, 0x010000, 0, 0, 0, 12.0},
+                      ScalingCase{"offsetBeforeGain", 64, 0x020000, 0x200000, 0, 0, 12.0}, // 2 * (0.5 - 0.25)
+                      ScalingCase{"negativeOffset", 32, 0x018000, 0xF33333, 0, 0, 12.6},   // 1.5 * (0.25 + 0.1)
+                      ScalingCase{"highClamp", 127, 0x010000, 0, 32, 75, 22.5},
+                      ScalingCase{"lowClamp", 0, 0x010000, 0, 32, 75, 3.516},
+                      ScalingCase{"offsetCode800000IsPlusOne", 64, 0x010000, 0x800000, 32, 75, 3.516}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChipBench, FreshBoardIsRoughlyFourToTwentyButOffByPercent)

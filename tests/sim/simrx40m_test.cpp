@@ -35,7 +35,8 @@ protected:
         std::vector<int> bytes;
         for (const QString &t : b)
             bytes.push_back(t.toInt());
-        const std::uint32_t bits = std::uint32_t(bytes.at(3)) << 24 | bytes.at(2) << 16 | bytes.at(1) << 8 | bytes.at(0);
+        const std::uint32_t bits =
+            std::uint32_t(bytes.at(3)) << 24 | bytes.at(2) << 16 | bytes.at(1) << 8 | bytes.at(0);
         float v;
         std::memcpy(&v, &bits, sizeof v);
         return v;
@@ -115,9 +116,7 @@ TEST_F(Rx40mTest, BridgeModeReportsTheCommonModeVoltageThatTheWindowChecks)
     EXPECT_EQ(bench.board.acquisition(), SimRx40m::Acquisition::BridgeVoltage);
 
     // The window's check: V = adc / 32768 * Vref + I / 4095 * Vref, normal within Vref/2 +- 0.2.
-    auto windowVolts = [&](int sourceSetting) {
-        return readS16(77) / 32768.0 * 2.4 + sourceSetting / 4095.0 * 2.4;
-    };
+    auto windowVolts = [&](int sourceSetting) { return readS16(77) / 32768.0 * 2.4 + sourceSetting / 4095.0 * 2.4; };
     const double atFactorySource = windowVolts(750);
     EXPECT_GT(atFactorySource, 1.0);
     EXPECT_LT(atFactorySource, 1.4);

@@ -61,8 +61,8 @@ TEST_F(Rx9kTest, RawAdcItemIsABigEndianFloatOfTwentyFourBitCounts)
         double counts;
         double expected;
     };
-    for (const Case c : {Case{4194304, 4194304}, Case{-4194304, -4194304}, Case{123457, 123457},
-                         Case{9e6, twoTo23 - 1}, Case{-9e6, -(twoTo23 - 1)}}) {
+    for (const Case c : {Case{4194304, 4194304}, Case{-4194304, -4194304}, Case{123457, 123457}, Case{9e6, twoTo23 - 1},
+                         Case{-9e6, -(twoTo23 - 1)}}) {
         bench.fixMillivolts(millivoltsFor(c.counts));
         EXPECT_EQ(readFloat(77), c.expected) << c.counts;
     }
@@ -124,10 +124,7 @@ protected:
         writeU16(9, 10923); // nominal 4 mA and 20 mA codes of an ideal stage
         writeU16(13, 54613);
     }
-    void normalisedInput(double n)
-    {
-        bench.fixMillivolts(millivoltsFor(n));
-    }
+    void normalisedInput(double n) { bench.fixMillivolts(millivoltsFor(n)); }
     // A two-point table that makes every input show the same display value.
     void constantDisplay(float display)
     {

@@ -40,8 +40,7 @@ struct ProgramRig : BenchServices {
     bool startUp() { return window().startUp(); }
 
     // A control by name; a missing one fails the test.
-    template <class T = QWidget>
-    T *ctl(const QString &name)
+    template <class T = QWidget> T *ctl(const QString &name)
     {
         T *c = window().control<T>(name);
         EXPECT_NE(c, nullptr) << name.toStdString();

@@ -93,7 +93,7 @@ public:
     QStringList statuses;
     std::map<QString, ButtonFace> faces;
     std::map<QString, bool> enabled;
-    std::map<QString, QString> texts;       // the last text of each control
+    std::map<QString, QString> texts; // the last text of each control
     std::map<QString, QStringList> textHistory;
     std::map<QString, bool> timers;
     std::vector<int> progress;

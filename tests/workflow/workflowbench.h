@@ -9,10 +9,10 @@
 #include "link/adapterlink.h"
 #include "sim/simbench.h"
 #include "sim/simserialdevice.h"
-#include "workflow/calibrationworkflow.h"
-#include "view/memoryoperatorview.h"
-#include "workflow/optionpage.h"
 #include "view/controlnames.h"
+#include "view/memoryoperatorview.h"
+#include "workflow/calibrationworkflow.h"
+#include "workflow/optionpage.h"
 
 #include <QStringList>
 
@@ -43,11 +43,8 @@ public:
 class WorkflowBench : public ::testing::Test {
 protected:
     explicit WorkflowBench(ProgramProfile profile = ProgramProfile::rx40m())
-        : profile_(std::move(profile)),
-          ports_(bench.adapter(), *bench.virtualClock(), 3),
-          link(profile_, ports_, bench.clock(), status_),
-          image(profile_),
-          owi(link, image),
+        : profile_(std::move(profile)), ports_(bench.adapter(), *bench.virtualClock(), 3),
+          link(profile_, ports_, bench.clock(), status_), image(profile_), owi(link, image),
           flow(WorkflowContext{link, owi, view, prompt, SharedNumbers{DAC_HI_OUT, PADC_NOW}})
     {
         auto spoiling = std::make_unique<testsupport::FaultySocket>(bench.chip());

@@ -1,10 +1,10 @@
 #include "chip/registermap.h"
 #include "coefficients/compensationmodel.h"
 #include "qstringprint.h"
+#include "view/operatorview.h"
 #include "workflow/acquisitionmath.h"
 #include "workflow/channelmath.h"
 #include "workflowbench.h"
-#include "view/operatorview.h"
 
 #include <gtest/gtest.h>
 
@@ -316,14 +316,14 @@ TEST_P(DacCalibrationStage, RemovesTheOutputStagesGainAndOffsetError)
         EXPECT_EQ(chipRegister(a), 0) << "register " << a;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, DacCalibrationStage,
-    ::testing::Values(StageCase{"current", OutputTarget::CurrentLoop, sim::SimOutputStage::Kind::Current, 4.0, 20.0},
-                      StageCase{"volt10", OutputTarget::Voltage10V, sim::SimOutputStage::Kind::Voltage, 11.0 / 6.0,
-                                55.0 / 6.0},
-                      StageCase{"absolute5", OutputTarget::Absolute5V, sim::SimOutputStage::Kind::Voltage,
-                                5.03 / 6.0, 5.03 * 5.0 / 6.0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, DacCalibrationStage,
+                         ::testing::Values(StageCase{"current", OutputTarget::CurrentLoop,
+                                                     sim::SimOutputStage::Kind::Current, 4.0, 20.0},
+                                           StageCase{"volt10", OutputTarget::Voltage10V,
+                                                     sim::SimOutputStage::Kind::Voltage, 11.0 / 6.0, 55.0 / 6.0},
+                                           StageCase{"absolute5", OutputTarget::Absolute5V,
+                                                     sim::SimOutputStage::Kind::Voltage, 5.03 / 6.0, 5.03 * 5.0 / 6.0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 using DacCalibrationBench = WorkflowBench;
 
@@ -483,14 +483,14 @@ TEST_F(ChannelBench, ApplySettingsLeavesTheChipReadyForRawCollection)
 
     EXPECT_EQ(flow.channels().applySettings(), ChannelSettings::Result::Done);
 
-    EXPECT_EQ(chipRegister(0x30), 0x03);                 // converting
-    EXPECT_EQ(chipRegister(0xA4), 0x69);                 // gain 16, "10Hz(50/60Hz陷波器)"
-    EXPECT_EQ(chipRegister(0xA5) & 0x39, 0x01);          // raw pressure stored, bits 5-3 clear
-    EXPECT_EQ(chipRegister(0xA5) & 0xC0, 0x00);          // current-loop DAC reference
-    EXPECT_EQ(chipRegister(0xA6) & 0x01, 0x01);          // raw temperature stored
+    EXPECT_EQ(chipRegister(0x30), 0x03);        // converting
+    EXPECT_EQ(chipRegister(0xA4), 0x69);        // gain 16, "10Hz(50/60Hz陷波器)"
+    EXPECT_EQ(chipRegister(0xA5) & 0x39, 0x01); // raw pressure stored, bits 5-3 clear
+    EXPECT_EQ(chipRegister(0xA5) & 0xC0, 0x00); // current-loop DAC reference
+    EXPECT_EQ(chipRegister(0xA6) & 0x01, 0x01); // raw temperature stored
     for (int a : {0xA9, 0xAA, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xB9, 0xBA, 0xBB, 0xBD, 0xBE, 0xD7})
         EXPECT_EQ(chipRegister(a), 0) << "register " << a;
-    EXPECT_EQ(chipRegister(0xBC), 0x01);                 // range scaling 1.0
+    EXPECT_EQ(chipRegister(0xBC), 0x01); // range scaling 1.0
     for (int a = 0xA4; a <= 0xD7; ++a)
         EXPECT_EQ(image.at(a), chipRegister(a)) << "register " << a;
 

@@ -1,11 +1,11 @@
 #include "common/programprofile.h"
 #include "qstringprint.h"
+#include "view/controlnames.h"
 #include "workflow/acquisitionmath.h"
 #include "workflow/channelmath.h"
 #include "workflow/dacfit.h"
 #include "workflow/numerictext.h"
 #include "workflow/outputtarget.h"
-#include "view/controlnames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,8 @@ namespace {
 TEST(NumericText, LeadingNumberRule)
 {
     const std::pair<const char *, double> cases[] = {
-        {"20", 20},        {" -2.5e1x", -25}, {"1禁用BUFFER", 1}, {"+.5", 0.5}, {"4.000mA", 4},
-        {"1e", 1},         {"abc", 0},        {"", 0},            {".", 0},     {"-", 0},
-        {"Err", 0},        {"1e999", 0}};
+        {"20", 20}, {" -2.5e1x", -25}, {"1禁用BUFFER", 1}, {"+.5", 0.5}, {"4.000mA", 4}, {"1e", 1},
+        {"abc", 0}, {"", 0},           {".", 0},           {"-", 0},     {"Err", 0},     {"1e999", 0}};
     for (const auto &[text, value] : cases)
         EXPECT_DOUBLE_EQ(numericValue(QString::fromUtf8(text)), value) << text;
 }
@@ -99,18 +98,17 @@ TEST_P(DacFitExamples, MatchTheWorkedExamples)
     EXPECT_EQ(lowByte(fit.gainWord), e.c8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Worked, DacFitExamples,
-    ::testing::Values(
-        DacExample{"current_true", OutputTarget::CurrentLoop, 4.000, 20.000, 0, 10922.667, 54613.333, 0.999992,
-                   0, 0, 0x00, 0x00, 0x00, 0x00},
-        DacExample{"current_off", OutputTarget::CurrentLoop, 4.090, 20.250, 0.05, 10679.340, 53937.426, 0.990091,
-                   68, -649, 0x00, 0x44, 0xFD, 0x77},
-        DacExample{"absolute_5V", OutputTarget::Absolute5V, 0.850, 4.200, 0.0125, 10770.510, 54504.650, 1.000987,
-                   81, 65, 0x00, 0x51, 0x00, 0x41},
-        DacExample{"voltage_10V", OutputTarget::Voltage10V, 1.900, 9.300, 0.05, 10529.057, 53826.114, 0.990983,
-                   149, -591, 0x00, 0x95, 0xFD, 0xB1}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Worked, DacFitExamples,
+                         ::testing::Values(DacExample{"current_true", OutputTarget::CurrentLoop, 4.000, 20.000, 0,
+                                                      10922.667, 54613.333, 0.999992, 0, 0, 0x00, 0x00, 0x00, 0x00},
+                                           DacExample{"current_off", OutputTarget::CurrentLoop, 4.090, 20.250, 0.05,
+                                                      10679.340, 53937.426, 0.990091, 68, -649, 0x00, 0x44, 0xFD, 0x77},
+                                           DacExample{"absolute_5V", OutputTarget::Absolute5V, 0.850, 4.200, 0.0125,
+                                                      10770.510, 54504.650, 1.000987, 81, 65, 0x00, 0x51, 0x00, 0x41},
+                                           DacExample{"voltage_10V", OutputTarget::Voltage10V, 1.900, 9.300, 0.05,
+                                                      10529.057, 53826.114, 0.990983, 149, -591, 0x00, 0x95, 0xFD,
+                                                      0xB1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DacFit, VoltageFullScaleFollowsTheHighReading)
 {
@@ -166,15 +164,18 @@ TEST(ChannelMath, RecommendedExcitation)
     std::map<QString, int> picks;
     for (const Selection &s : current.picks)
         picks[s.control] = s.index;
-    EXPECT_EQ(picks, (std::map<QString, int>{{control::Combo_IEXC1_set, 15}, {control::Combo_IEXC2_set, 15},
-                                              {control::Combo_ref_select, 0}, {control::Combo_JEFT_LVL, 0},
-                                              {control::Combo_DAC_REF, 3}}));
+    EXPECT_EQ(picks, (std::map<QString, int>{{control::Combo_IEXC1_set, 15},
+                                             {control::Combo_IEXC2_set, 15},
+                                             {control::Combo_ref_select, 0},
+                                             {control::Combo_JEFT_LVL, 0},
+                                             {control::Combo_DAC_REF, 3}}));
 
     picks.clear();
     for (const Selection &s : recommendedExcitation(true, Excitation::ConstantVoltage).picks)
         picks[s.control] = s.index;
-    EXPECT_EQ(picks, (std::map<QString, int>{{control::Combo_ref_select, 0}, {control::Combo_IEXC1_set, 0},
-                                              {control::Combo_IEXC2_set, 0}}));
+    EXPECT_EQ(picks,
+              (std::map<QString, int>{
+                  {control::Combo_ref_select, 0}, {control::Combo_IEXC1_set, 0}, {control::Combo_IEXC2_set, 0}}));
 }
 
 TEST(ChannelMath, SignalRangeLabel)
@@ -224,15 +225,12 @@ TEST(ChannelMath, AutomaticGainChoice)
         bool swap;
     };
     const Case cases[] = {
-        {400000, O::Chosen, 8, 4, false},    // m = 10.49
-        {4194304, O::Chosen, 1, 0, false},  // half range: m = 1 and gain 1 is taken
-        {-400000, O::Chosen, 8, 4, true},
-        {20000, O::Chosen, 192, 13, false}, // m = 209.7
-        {10000, O::Maximum, 256, 14, false}, // m = 419.4
-        {16384, O::Maximum, 256, 14, false}, // m = 256 exactly: none above it
-        {-10000, O::Maximum, 256, 14, true},
-        {0, O::NoSignal, 0, -1, false},
-        {4194305, O::TooLarge, 0, -1, false},
+        {400000, O::Chosen, 8, 4, false},  // m = 10.49
+        {4194304, O::Chosen, 1, 0, false}, // half range: m = 1 and gain 1 is taken
+        {-400000, O::Chosen, 8, 4, true},      {20000, O::Chosen, 192, 13, false}, // m = 209.7
+        {10000, O::Maximum, 256, 14, false},                                       // m = 419.4
+        {16384, O::Maximum, 256, 14, false},                                       // m = 256 exactly: none above it
+        {-10000, O::Maximum, 256, 14, true},   {0, O::NoSignal, 0, -1, false},     {4194305, O::TooLarge, 0, -1, false},
         {-8388607, O::TooLarge, 0, -1, false}, // even gain 1 is too much: nothing toggles
     };
     for (const Case &c : cases) {
@@ -295,8 +293,9 @@ TEST(AcquisitionMath, ConversionDisplays)
 
 TEST(AcquisitionMath, StatusFaultsInBitOrder)
 {
-    EXPECT_EQ(statusFaults(0x7F), (QStringList{QStringLiteral("VIP开路或者与VREF短路"), QStringLiteral("VIP与GND短路"),
-                                               QStringLiteral("VIN开路或者与VREF短路"), QStringLiteral("VIN与GND短路")}));
+    EXPECT_EQ(statusFaults(0x7F),
+              (QStringList{QStringLiteral("VIP开路或者与VREF短路"), QStringLiteral("VIP与GND短路"),
+                           QStringLiteral("VIN开路或者与VREF短路"), QStringLiteral("VIN与GND短路")}));
     EXPECT_EQ(statusFaults(0x28), (QStringList{QStringLiteral("VIP与GND短路"), QStringLiteral("VIN与GND短路")}));
     EXPECT_TRUE(statusFaults(0x87).isEmpty());
 }

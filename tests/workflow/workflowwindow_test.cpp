@@ -1,12 +1,12 @@
+#include "programrig.h"
 #include "qstringprint.h"
 #include "shell/guardedtimer.h"
 #include "shell/stepstate.h"
-#include "programrig.h"
+#include "view/controlnames.h"
 #include "workflow/activation.h"
 #include "workflow/daccalibration.h"
 #include "workflow/outputtargetstep.h"
 #include "workflow/ui/workflowcontroller.h"
-#include "view/controlnames.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,8 +30,7 @@ class WorkflowWindow : public ::testing::Test {
 protected:
     explicit WorkflowWindow(const ProgramProfile &profile = ProgramProfile::rx40m()) : rig(profile), w(rig.window()) {}
 
-    template <class T = QWidget>
-    T *ctl(const QString &name)
+    template <class T = QWidget> T *ctl(const QString &name)
     {
         T *c = w.control<T>(name);
         EXPECT_NE(c, nullptr) << name.toStdString();

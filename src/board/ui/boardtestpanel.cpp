@@ -10,9 +10,7 @@
 namespace rx::board {
 
 BoardTestPanel::BoardTestPanel(shell::frmTest &window)
-    : window_(window),
-      owi_(window.services().link, window.state().ram_image),
-      board_(owi_),
+    : window_(window), owi_(window.services().link, window.state().ram_image), board_(owi_),
       actions_(board_, window.services().clock)
 {
     wire(QStringLiteral("Command3"), &BoardTestPanel::Command3_Click);
@@ -47,10 +45,8 @@ bool BoardTestPanel::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Left:
         case Qt::Key_Up:
         case Qt::Key_Right:
-        case Qt::Key_Down:
-            return true;
-        default:
-            break;
+        case Qt::Key_Down: return true;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

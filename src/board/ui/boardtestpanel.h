@@ -8,7 +8,9 @@
 
 class QLineEdit;
 
-namespace rx::shell { class frmTest; }
+namespace rx::shell {
+class frmTest;
+}
 
 namespace rx::board {
 
@@ -44,7 +46,7 @@ private:
     void countResult(const QString &result);
 
     shell::frmTest &window_;
-    chip::OwiAccess owi_;  // over the window's register image
+    chip::OwiAccess owi_; // over the window's register image
     BoardAccess board_;
     BoardTestActions actions_;
 };

@@ -6,7 +6,9 @@
 
 #include <functional>
 
-namespace rx::shell { class frmTest; }
+namespace rx::shell {
+class frmTest;
+}
 
 namespace rx::board {
 

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-namespace rx { struct ProgramProfile; }
+namespace rx {
+struct ProgramProfile;
+}
 
 namespace rx::board {
 

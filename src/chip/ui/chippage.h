@@ -5,7 +5,9 @@
 
 #include <QObject>
 
-namespace rx::shell { class frmTest; }
+namespace rx::shell {
+class frmTest;
+}
 
 namespace rx::chip {
 class CommunicationTest;

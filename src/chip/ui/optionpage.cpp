@@ -90,14 +90,14 @@ void OptionPage::build(QWidget *page)
     const int colA = area.left(), colB = colA + w + gap, colC = colB + w + gap, colD = colC + w + gap;
     const int wD = area.right() + 1 - colD;
 
-    struct Place { int address; QRect rect; };
+    struct Place {
+        int address;
+        QRect rect;
+    };
     const Place frames[] = {
-        {reg::SysConfig1, QRect(colA, area.top(), w, 262)},
-        {reg::PchConfig2, QRect(colA, area.top() + 270, w, 166)},
-        {reg::SysConfig2, QRect(colB, area.top(), w, 230)},
-        {reg::TchConfig, QRect(colB, area.top() + 238, w, 166)},
-        {reg::CurrentExc, QRect(colC, area.top(), w, 100)},
-        {reg::PchConfig1, QRect(colC, area.top() + 108, w, 132)},
+        {reg::SysConfig1, QRect(colA, area.top(), w, 262)}, {reg::PchConfig2, QRect(colA, area.top() + 270, w, 166)},
+        {reg::SysConfig2, QRect(colB, area.top(), w, 230)}, {reg::TchConfig, QRect(colB, area.top() + 238, w, 166)},
+        {reg::CurrentExc, QRect(colC, area.top(), w, 100)}, {reg::PchConfig1, QRect(colC, area.top() + 108, w, 132)},
         {reg::Status, QRect(colD, area.top(), wD, 262)},
     };
     for (const Place &p : frames) {
@@ -115,8 +115,8 @@ void OptionPage::build(QWidget *page)
             box->setEnabled(false);
     }
 
-    auto *clamp = frame(page, QStringLiteral("Frame_clamp"), frameCaption(reg::ClampHigh),
-                        QRect(colC, area.top() + 248, w, 100));
+    auto *clamp =
+        frame(page, QStringLiteral("Frame_clamp"), frameCaption(reg::ClampHigh), QRect(colC, area.top() + 248, w, 100));
     label(clamp, QStringLiteral("Label_Text_clamp_h"), QStringLiteral("高箝位:"), QRect(8, 26, 84, 28));
     text(clamp, QStringLiteral("Text_clamp_h"), QRect(96, 26, w - 108, 28))->setReadOnly(true);
     label(clamp, QStringLiteral("Label_Text_clamp_l"), QStringLiteral("低箝位:"), QRect(8, 58, 84, 28));

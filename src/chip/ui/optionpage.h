@@ -5,7 +5,9 @@
 class QComboBox;
 class QWidget;
 
-namespace rx::shell { class frmTest; }
+namespace rx::shell {
+class frmTest;
+}
 
 namespace rx::chip::ui {
 

@@ -124,8 +124,9 @@ RegisterGrid::RegisterGrid(shell::frmTest &window) : QObject(&window), window_(w
     connect(read, &QAction::triggered, this, &RegisterGrid::RD_RAM_Click);
 
     connect(grid_, &QTableWidget::cellClicked, this, &RegisterGrid::MSFlexGrid2_Click);
-    connect(grid_, &QTableWidget::currentCellChanged, this,
-            [this](int, int, int previousRow, int previousColumn) { MSFlexGrid2_LeaveCell(previousRow, previousColumn); });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int previousRow, int previousColumn) {
+        MSFlexGrid2_LeaveCell(previousRow, previousColumn);
+    });
     connect(&window, &shell::frmTest::layoutApplied, this, [this] { fitCells(false); });
     fitCells(true);
 }

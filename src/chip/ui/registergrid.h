@@ -9,7 +9,9 @@
 class QLineEdit;
 class QMenu;
 
-namespace rx::shell { class frmTest; }
+namespace rx::shell {
+class frmTest;
+}
 
 namespace rx::chip::ui {
 

@@ -7,7 +7,9 @@
 
 class QWidget;
 
-namespace rx::shell { class OperationGuard; }
+namespace rx::shell {
+class OperationGuard;
+}
 
 namespace rx::chip::ui {
 
@@ -21,8 +23,7 @@ namespace rx::chip::ui {
 class StopClickPump : public QObject {
     Q_OBJECT
 public:
-    StopClickPump(shell::OperationGuard &guard, QWidget *window, QWidget *stopControl,
-                  std::function<void()> onStop);
+    StopClickPump(shell::OperationGuard &guard, QWidget *window, QWidget *stopControl, std::function<void()> onStop);
     ~StopClickPump() override;
 
     void pump();

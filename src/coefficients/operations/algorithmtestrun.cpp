@@ -5,10 +5,10 @@
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
 #include "coefficients/compensationmodel.h"
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "common/prompt.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::coefficients {
 
@@ -43,8 +43,7 @@ AlgorithmTestRun::Result AlgorithmTestRun::run(const AlgorithmTestInput &input)
     if (input.table.N >= 3) {
         const Computed<CalibratePInput> arrays =
             buildCalibratePInput(input.table, first.shift, kAlgorithmTestFullScale);
-        computed = arrays.ok() ? computeAlgorithmTest(*arrays)
-                               : Computed<AlgorithmTestResult>::failure(arrays.fault);
+        computed = arrays.ok() ? computeAlgorithmTest(*arrays) : Computed<AlgorithmTestResult>::failure(arrays.fault);
     }
     if (!computed.ok()) {
         fault_ = computed.fault;

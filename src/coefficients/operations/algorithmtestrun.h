@@ -17,12 +17,11 @@ class OwiAccess;
 
 namespace rx::coefficients {
 
-
 struct AlgorithmTestInput {
     PointTable table;
     bool readingsPresent = true;
     std::optional<records::OutputType> target; // 10 V counts as none here
-    int pressureRateIndex = 0;                  // Combo_odr_p_set's selection
+    int pressureRateIndex = 0;                 // Combo_odr_p_set's selection
 };
 
 // "测试算法": the library-free version of compute-and-write. Offset, gain and
@@ -41,8 +40,7 @@ public:
         NotBurned,
     };
 
-    AlgorithmTestRun(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt)
-        : owi_(owi), view_(view), prompt_(prompt)
+    AlgorithmTestRun(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt) : owi_(owi), view_(view), prompt_(prompt)
     {
     }
 

@@ -5,17 +5,20 @@
 #include "chip/fieldpacking.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "coefficients/rangescaling.h"
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 #include "workflow/optionpage.h"
 
 namespace rx::coefficients {
 
-bool isCurrentLoop(OutputType target) { return target == OutputType::Current; }
+bool isCurrentLoop(OutputType target)
+{
+    return target == OutputType::Current;
+}
 
 QString meterTimer(OutputType target)
 {
@@ -42,9 +45,8 @@ QString fiveDecimals(double value)
     return shown;
 }
 
-FirstSteps runFirstSteps(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt,
-                         const PointTable &table, bool readingsPresent,
-                         std::optional<OutputType> target, const FirstStepsOptions &options)
+FirstSteps runFirstSteps(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt, const PointTable &table,
+                         bool readingsPresent, std::optional<OutputType> target, const FirstStepsOptions &options)
 {
     FirstSteps result;
 

@@ -5,8 +5,8 @@
 #include "coefficients/gainshift.h"
 #include "coefficients/tailencoding.h"
 #include "records/calibrationrecord.h"
-#include "view/operatorview.h"
 #include "view/operatortexts.h"
+#include "view/operatorview.h"
 
 #include <QString>
 
@@ -21,7 +21,6 @@ class OwiAccess;
 
 // Steps the coefficient writers share.
 namespace rx::coefficients {
-
 
 using records::OutputType;
 
@@ -65,8 +64,7 @@ inline const QString burnFailed = QStringLiteral("烧写失败，系数已写入
 inline const QString coefficientsNotWritten =
     QStringLiteral("系数写入失败，没有烧写EEPROM，请检查变送器后重新计算写入！");
 // Burned and released, but the calibration record was not kept.
-inline const QString recordNotStored =
-    QStringLiteral("校准记录保存失败，系数已写入并固化，已释放变送器。");
+inline const QString recordNotStored = QStringLiteral("校准记录保存失败，系数已写入并固化，已释放变送器。");
 } // namespace text
 
 // Steps 1–7 of compute-and-write, which the algorithm test shares: probe the
@@ -79,10 +77,10 @@ struct FirstStepsOptions {
 
 enum class FirstStepsOutcome {
     Passed,
-    LinkFailed,   // 0x00 answered "Err": Command_XUJS red
+    LinkFailed, // 0x00 answered "Err": Command_XUJS red
     NoOutputMode,
     NoReadings,
-    Refused,      // point counts or gain search failed; cleaned up
+    Refused, // point counts or gain search failed; cleaned up
 };
 
 struct FirstSteps {
@@ -91,9 +89,8 @@ struct FirstSteps {
     GainShift shift;
 };
 
-FirstSteps runFirstSteps(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt,
-                         const PointTable &table, bool readingsPresent,
-                         std::optional<OutputType> target, const FirstStepsOptions &options);
+FirstSteps runFirstSteps(chip::OwiAccess &owi, OperatorView &view, Prompt &prompt, const PointTable &table,
+                         bool readingsPresent, std::optional<OutputType> target, const FirstStepsOptions &options);
 
 // Clean-up after a failed computation: 0x30 = 3, Command_XUJS enabled,
 // progress 0, Timer_adc running again.

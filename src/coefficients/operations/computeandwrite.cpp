@@ -1,17 +1,17 @@
 #include "coefficients/operations/computeandwrite.h"
 
-#include "codecs/codecs.h"
 #include "chip/chipsteps.h"
 #include "chip/eepromburn.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "view/controlnames.h"
-#include "workflow/optionpage.h"
-#include "view/operatorview.h"
+#include "codecs/codecs.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "coefficients/operations/rangescalingoperations.h"
 #include "coefficients/operations/recordoperations.h"
 #include "common/prompt.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
+#include "workflow/optionpage.h"
 
 namespace rx::coefficients {
 
@@ -33,9 +33,8 @@ PointTableFromSetup pointTableFromSetup(const records::CalibrationRecord &setup)
     return result;
 }
 
-ComputeAndWrite::ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &calculator,
-                                 OperatorView &view, Prompt &prompt,
-                                 records::RecordRepository *records)
+ComputeAndWrite::ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &calculator, OperatorView &view,
+                                 Prompt &prompt, records::RecordRepository *records)
     : owi_(owi), calculator_(calculator), view_(view), prompt_(prompt), records_(records)
 {
 }
@@ -45,8 +44,8 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     fault_ = CoefficientFault::None;
     recordStored_ = false;
 
-    const FirstSteps first = runFirstSteps(owi_, view_, prompt_, input.table, input.readingsPresent,
-                                           input.target, FirstStepsOptions{});
+    const FirstSteps first =
+        runFirstSteps(owi_, view_, prompt_, input.table, input.readingsPresent, input.target, FirstStepsOptions{});
     fault_ = first.fault;
     switch (first.outcome) {
     case FirstStepsOutcome::Passed: break;
@@ -61,8 +60,8 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
     // Voltage targets are normalised by the full scale the DAC calibration
     // found, after a factory initialisation without one by the target's own;
     // without either the sequence stops here, leaving 0x30 at 0.
-    const Computed<double> fullScale = normalisationFullScale(isCurrentLoop(target), outputFullScale(target),
-                                                              input.DAC_HI_OUT, input.FactoryInitDone);
+    const Computed<double> fullScale =
+        normalisationFullScale(isCurrentLoop(target), outputFullScale(target), input.DAC_HI_OUT, input.FactoryInitDone);
     if (!fullScale.ok()) {
         fault_ = fullScale.fault;
         prompt_.message(faultMessage(fault_));

@@ -24,11 +24,10 @@ class RecordRepository;
 
 namespace rx::coefficients {
 
-
 // What compute-and-write reads from the window when it starts.
 struct ComputeAndWriteInput {
-    PointTable table;                  // step 7, each cell by the leading-number rule
-    bool readingsPresent = true;       // element 0 of Text_temp_0 is not empty
+    PointTable table;                          // step 7, each cell by the leading-number rule
+    bool readingsPresent = true;               // element 0 of Text_temp_0 is not empty
     std::optional<records::OutputType> target; // the green button of step 2, nothing when none
     double DAC_HI_OUT = 0;
     bool FactoryInitDone = false;
@@ -54,7 +53,7 @@ class ComputeAndWrite {
 public:
     enum class Result {
         Done,
-        LinkFailed,        // the chip did not answer: Command_XUJS red
+        LinkFailed, // the chip did not answer: Command_XUJS red
         NoOutputMode,
         NoReadings,
         NoDacCalibration,  // voltage target without DAC calibration or factory initialisation
@@ -64,8 +63,7 @@ public:
     };
 
     // `records` may be null: no calibration record is kept then.
-    ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &calculator,
-                    OperatorView &view, Prompt &prompt,
+    ComputeAndWrite(chip::OwiAccess &owi, CoefficientCalculator &calculator, OperatorView &view, Prompt &prompt,
                     records::RecordRepository *records);
 
     // Off only for the command line's check run: everything up to the record,
@@ -78,7 +76,7 @@ public:
     // What the last run computed; kept between runs like the window's copies.
     CoefficientFault fault() const { return fault_; }
     const std::optional<GainShift> &gainShift() const { return shift_; }
-    const CalibratePInput &arrays() const { return arrays_; }   // Y, TP, X (OS of the accepted call)
+    const CalibratePInput &arrays() const { return arrays_; } // Y, TP, X (OS of the accepted call)
     const std::optional<AcceptedCoefficients> &accepted() const { return accepted_; }
     const QString &ChipID() const { return ChipID_; }
     bool recordStored() const { return recordStored_; }

@@ -4,11 +4,11 @@
 #include "chip/fullread.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 #include <QRandomGenerator>
 
@@ -18,12 +18,12 @@ using records::OutputType;
 
 namespace {
 
-constexpr std::uint8_t kOneWireModeBit = 0x08;    // 0xA1 bit 3
+constexpr std::uint8_t kOneWireModeBit = 0x08; // 0xA1 bit 3
 constexpr std::uint8_t kCurrentLoopConfig1 = 0x19;
 constexpr std::uint8_t kCurrentLoopConfig2 = 0x02;
 constexpr std::uint8_t kVoltageConfig2 = 0x00;
-constexpr std::uint8_t kVoltageOutputBit = 0x04;  // 0x84 bit 2
-constexpr std::uint8_t kDacReferenceBits = 0xC0;  // 0xA5 bits 7–6
+constexpr std::uint8_t kVoltageOutputBit = 0x04; // 0x84 bit 2
+constexpr std::uint8_t kDacReferenceBits = 0xC0; // 0xA5 bits 7–6
 constexpr int kVoltageOutputRegister = 0x84;
 constexpr std::uint32_t kIdentityRange = 0x80000000u; // 2^31
 
@@ -36,10 +36,7 @@ QString chipIdText(std::uint32_t identity)
 
 FactoryInitialisation::FactoryInitialisation(chip::OwiAccess &owi, OperatorView &view, WindowSteps steps,
                                              QString activationCommand)
-    : owi_(owi),
-      view_(view),
-      steps_(std::move(steps)),
-      activationCommand_(std::move(activationCommand)),
+    : owi_(owi), view_(view), steps_(std::move(steps)), activationCommand_(std::move(activationCommand)),
       drawIdentity_([] { return QRandomGenerator::global()->bounded(kIdentityRange); })
 {
 }
@@ -102,7 +99,8 @@ FactoryInitialisation::Result FactoryInitialisation::run(std::optional<OutputTyp
         writeImageByte(owi_, reg::Identity, regvalue::Release);
         view_.setButtonEnabled(control::Command_EEPROM_WR, true);
         // Released: the register steps start again.
-        for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga, control::Command_set_ok})
+        for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga,
+                                    control::Command_set_ok})
             view_.setButtonFace(step, ButtonFace::Face);
         view_.setButtonEnabled(control::Command_fc_init, true);
         view_.setButtonFace(control::Command_fc_init, ButtonFace::Green);

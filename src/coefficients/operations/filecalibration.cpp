@@ -2,11 +2,11 @@
 
 #include "chip/fullread.h"
 #include "chip/owiaccess.h"
-#include "view/controlnames.h"
-#include "view/operatorview.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::coefficients {
 

@@ -10,7 +10,6 @@ class OwiAccess;
 
 namespace rx::coefficients {
 
-
 // Compute-and-write from a saved point table, for a bench without the
 // window: activate the chip, read its configuration into the image (the
 // clamps, the output DAC calibration, the identity the record is kept

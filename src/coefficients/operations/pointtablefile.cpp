@@ -44,25 +44,24 @@ PointTableParse failure(int line, const QString &why)
 
 QString pointTableFileFormat()
 {
-    return QStringLiteral(
-        "FILE is a saved point table, one entry per line, '#' starts a comment:\n"
-        "  target current|5v-absolute|5v-ratiometric|10v\n"
-        "                   the output the board is calibrated for\n"
-        "  range LOW HIGH   output range ends, mA (current) or V; the standard\n"
-        "                   outputs are spread evenly over it\n"
-        "  standards V...   optional: the standard output of each pressure point\n"
-        "                   instead of the even spread, one per reading\n"
-        "  dac-high V       meter reading at the high point of the board's DAC\n"
-        "                   calibration; voltage targets need it\n"
-        "  row TEMP R...    one line per temperature point (1-3 lines): the\n"
-        "                   temperature in degC, then the raw 24-bit pressure\n"
-        "                   reading (register 0x06-0x08 in raw mode) at each\n"
-        "                   pressure point from low to high, 2-4, equally many\n"
-        "                   on every line\n"
-        "Example:\n"
-        "  target current\n"
-        "  range 4 20\n"
-        "  row 25 -2915012 -1070338 795437 2630055");
+    return QStringLiteral("FILE is a saved point table, one entry per line, '#' starts a comment:\n"
+                          "  target current|5v-absolute|5v-ratiometric|10v\n"
+                          "                   the output the board is calibrated for\n"
+                          "  range LOW HIGH   output range ends, mA (current) or V; the standard\n"
+                          "                   outputs are spread evenly over it\n"
+                          "  standards V...   optional: the standard output of each pressure point\n"
+                          "                   instead of the even spread, one per reading\n"
+                          "  dac-high V       meter reading at the high point of the board's DAC\n"
+                          "                   calibration; voltage targets need it\n"
+                          "  row TEMP R...    one line per temperature point (1-3 lines): the\n"
+                          "                   temperature in degC, then the raw 24-bit pressure\n"
+                          "                   reading (register 0x06-0x08 in raw mode) at each\n"
+                          "                   pressure point from low to high, 2-4, equally many\n"
+                          "                   on every line\n"
+                          "Example:\n"
+                          "  target current\n"
+                          "  range 4 20\n"
+                          "  row 25 -2915012 -1070338 795437 2630055");
 }
 
 std::array<QString, 4> evenlySpacedStandards(double low, double high, int N)
@@ -135,7 +134,8 @@ PointTableParse parsePointTableFile(const QString &text)
             if (readings < 2 || readings > 4)
                 return failure(lineNo, QStringLiteral("row takes a temperature and 2 to 4 readings"));
             if (rows > 0 && readings != perRow)
-                return failure(lineNo, QStringLiteral("every row needs as many readings as the first (%1)").arg(perRow));
+                return failure(lineNo,
+                               QStringLiteral("every row needs as many readings as the first (%1)").arg(perRow));
             for (const QString &v : values) {
                 if (!number(v))
                     return failure(lineNo, QStringLiteral("%1 is not a number").arg(v));
@@ -160,7 +160,8 @@ PointTableParse parsePointTableFile(const QString &text)
     if (rows == 0)
         return failure(0, QStringLiteral("no row line"));
     if (!standards.isEmpty() && standards.size() != perRow)
-        return failure(0, QStringLiteral("standards gives %1 values for %2 readings per row").arg(standards.size()).arg(perRow));
+        return failure(
+            0, QStringLiteral("standards gives %1 values for %2 readings per row").arg(standards.size()).arg(perRow));
 
     file.target = *target;
     file.table.T = rows;

@@ -18,12 +18,12 @@ namespace rx::coefficients {
 
 struct PointTableFile {
     records::OutputType target = records::OutputType::Current;
-    QString rangeLow, rangeHigh;              // as written
-    std::array<QString, 4> standardTexts;     // Text_ds: "0.000" texts or as written; "0" beyond N
+    QString rangeLow, rangeHigh;                        // as written
+    std::array<QString, 4> standardTexts;               // Text_ds: "0.000" texts or as written; "0" beyond N
     std::array<std::array<QString, 4>, 3> readingTexts; // Text_temp_t, as written
-    std::array<QString, 3> temperatureTexts;  // Text_tem_sj, as written
-    std::optional<double> dacHigh;            // DAC_HI_OUT
-    PointTable table;                         // the numbers of the texts above
+    std::array<QString, 3> temperatureTexts;            // Text_tem_sj, as written
+    std::optional<double> dacHigh;                      // DAC_HI_OUT
+    PointTable table;                                   // the numbers of the texts above
 };
 
 struct PointTableParse {

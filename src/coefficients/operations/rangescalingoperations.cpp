@@ -1,21 +1,21 @@
 #include "coefficients/operations/rangescalingoperations.h"
 
-#include "codecs/codecs.h"
 #include "chip/chipsteps.h"
 #include "chip/owiaccess.h"
 #include "chip/registermap.h"
-#include "view/controlnames.h"
-#include "view/operatorview.h"
+#include "codecs/codecs.h"
 #include "coefficients/operations/coefficientsteps.h"
 #include "common/prompt.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
+#include "view/controlnames.h"
+#include "view/operatorview.h"
 
 namespace rx::coefficients {
 
 namespace {
 
-constexpr int kArmedReply = chip::regvalue::ModeArmProgramming;    // 51
+constexpr int kArmedReply = chip::regvalue::ModeArmProgramming;     // 51
 constexpr int kProgrammingReply = chip::regvalue::StartProgramming; // 46
 
 QString readOne(chip::OwiAccess &owi, int address, int waitMs)
@@ -25,7 +25,10 @@ QString readOne(chip::OwiAccess &owi, int address, int waitMs)
 
 // Offset and factor as the program shows them: a value that rounds to zero
 // in the offset's unit shows "0", everything else with full precision.
-QString fullPrecision(double value) { return value == 0 ? QStringLiteral("0") : QString::number(value, 'g', 15); }
+QString fullPrecision(double value)
+{
+    return value == 0 ? QStringLiteral("0") : QString::number(value, 'g', 15);
+}
 
 } // namespace
 
@@ -80,7 +83,8 @@ bool RangeScalingOperations::activateAndProbe(const QString &button)
 {
     owi_.link().Comm_Send(cmd::SendAct, wait::SendAct);
     owi_.link().Comm_Send(cmd::Egr, wait::Egr);
-    if (readOne(owi_, chip::reg::Identity, wait::ShortCommitProbe) != QString::number(chip::regvalue::ConnectedIdentity)) {
+    if (readOne(owi_, chip::reg::Identity, wait::ShortCommitProbe)
+        != QString::number(chip::regvalue::ConnectedIdentity)) {
         view_.setButtonFace(button, ButtonFace::Red);
         view_.showStatus(text::connectFailed);
         return false;
@@ -96,10 +100,10 @@ void RangeScalingOperations::readAndShow(int readWaitMs)
     owi_.readRegisters(ScaleOffset, 3, readWaitMs);
     owi_.readRegisters(ScaleGain, 3, readWaitMs);
     const chip::RamImage &image = owi_.image();
-    const QString offsetText = fiveDecimals(
-        decodeScalingOffset(image.at(ScaleOffset), image.at(ScaleOffset + 1), image.at(ScaleOffset + 2)));
-    const QString factorText = fiveDecimals(
-        decodeScalingFactor(image.at(ScaleGain), image.at(ScaleGain + 1), image.at(ScaleGain + 2)));
+    const QString offsetText =
+        fiveDecimals(decodeScalingOffset(image.at(ScaleOffset), image.at(ScaleOffset + 1), image.at(ScaleOffset + 2)));
+    const QString factorText =
+        fiveDecimals(decodeScalingFactor(image.at(ScaleGain), image.at(ScaleGain + 1), image.at(ScaleGain + 2)));
     view_.setText(control::Text_scale_off, offsetText);
     view_.setText(control::Text_scale_s, factorText);
     // The computation works from the shown texts, as the operator sees them.
@@ -116,7 +120,8 @@ RangeScalingOperations::Result RangeScalingOperations::readScaling()
     const QString &button = control::Command_scale_read;
     view_.stopChipPolling();
     owi_.link().Comm_Send(cmd::SendAct, wait::SendAct);
-    if (readOne(owi_, chip::reg::Identity, wait::ChipIdentityProbe) != QString::number(chip::regvalue::ConnectedIdentity)) {
+    if (readOne(owi_, chip::reg::Identity, wait::ChipIdentityProbe)
+        != QString::number(chip::regvalue::ConnectedIdentity)) {
         view_.setButtonFace(button, ButtonFace::Red);
         view_.setButtonEnabled(button, true);
         view_.showStatus(text::connectFailed);
@@ -161,7 +166,8 @@ RangeScalingOperations::Result RangeScalingOperations::storeNewScaling(const Ran
         prompt_.message(faultMessage(next.fault));
         view_.setButtonFace(button, ButtonFace::Red);
         release();
-        for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga, control::Command_set_ok})
+        for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga,
+                                    control::Command_set_ok})
             view_.setButtonFace(step, ButtonFace::Face);
         return finish(Result::Refused);
     }
@@ -182,7 +188,8 @@ RangeScalingOperations::Result RangeScalingOperations::storeNewScaling(const Ran
     view_.setButtonFace(button, ButtonFace::Green);
     release();
     // The chip was released: the register steps start again.
-    for (const QString &step : {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga, control::Command_set_ok})
+    for (const QString &step :
+         {control::Command_OWI_READ, control::Command_WR_ACT, control::Command_autoset_pga, control::Command_set_ok})
         view_.setButtonFace(step, ButtonFace::Face);
     return finish(Result::Done);
 }

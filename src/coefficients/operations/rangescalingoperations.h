@@ -2,8 +2,8 @@
 
 #include "coefficients/coefficientfault.h"
 #include "coefficients/rangescaling.h"
-#include "view/operatorview.h"
 #include "records/calibrationrecord.h"
+#include "view/operatorview.h"
 
 #include <QString>
 
@@ -17,7 +17,6 @@ class OwiAccess;
 }
 
 namespace rx::coefficients {
-
 
 // The output stage's full scale for a target: 24 mA for the current loop,
 // 5.03 V for both 5 V targets, 11 V for the 10 V target.

@@ -10,8 +10,8 @@ using records::OutputType;
 
 namespace {
 
-bool storeOrSay(records::RecordRepository &repository, const CalibrationRecord &record,
-                const QString &failureText, Prompt &prompt)
+bool storeOrSay(records::RecordRepository &repository, const CalibrationRecord &record, const QString &failureText,
+                Prompt &prompt)
 {
     if (repository.store(record))
         return true;
@@ -21,8 +21,7 @@ bool storeOrSay(records::RecordRepository &repository, const CalibrationRecord &
 
 } // namespace
 
-ReadBackupResult readBackup(const records::RecordRepository &repository, chip::RamImage &image,
-                            Prompt &prompt)
+ReadBackupResult readBackup(const records::RecordRepository &repository, chip::RamImage &image, Prompt &prompt)
 {
     ReadBackupResult result;
     const records::LoadResult loaded = repository.loadDefault();
@@ -46,8 +45,8 @@ ReadBackupResult readBackup(const records::RecordRepository &repository, chip::R
     return result;
 }
 
-bool backUp(records::RecordRepository &repository, const CalibrationRecord &setup,
-            std::optional<OutputType> target, std::span<const std::uint8_t> image, Prompt &prompt)
+bool backUp(records::RecordRepository &repository, const CalibrationRecord &setup, std::optional<OutputType> target,
+            std::span<const std::uint8_t> image, Prompt &prompt)
 {
     CalibrationRecord record = setup;
     record.id = QString::fromLatin1(records::kDefaultRecordKey);
@@ -56,8 +55,8 @@ bool backUp(records::RecordRepository &repository, const CalibrationRecord &setu
     return storeOrSay(repository, record, recordtext::backupFailed, prompt);
 }
 
-bool saveChipRecord(records::RecordRepository &repository, const CalibrationRecord &setup,
-                    const QString &ChipID, std::optional<OutputType> target, Prompt &prompt)
+bool saveChipRecord(records::RecordRepository &repository, const CalibrationRecord &setup, const QString &ChipID,
+                    std::optional<OutputType> target, Prompt &prompt)
 {
     CalibrationRecord record = setup;
     record.id = ChipID;

@@ -46,14 +46,12 @@ struct ReadBackupResult {
 // EEPROM text into image bytes 0xC5–0xC8, nothing else. A missing record or a
 // failed read shows a message and changes nothing; the window then refreshes
 // the grid and connects only when ok.
-ReadBackupResult readBackup(const records::RecordRepository &repository, chip::RamImage &image,
-                            Prompt &prompt);
+ReadBackupResult readBackup(const records::RecordRepository &repository, chip::RamImage &image, Prompt &prompt);
 
 // "备份数据": the setup, the output type (all four targets) and the image as
 // EEPROM text, under "1".
 bool backUp(records::RecordRepository &repository, const records::CalibrationRecord &setup,
-            std::optional<records::OutputType> target, std::span<const std::uint8_t> image,
-            Prompt &prompt);
+            std::optional<records::OutputType> target, std::span<const std::uint8_t> image, Prompt &prompt);
 
 // "数据库保存": the setup under ChipID; the output type only for 5 V
 // absolute, current and 5 V ratiometric (10 V leaves the stored one).
@@ -61,8 +59,7 @@ bool saveChipRecord(records::RecordRepository &repository, const records::Calibr
                     const QString &ChipID, std::optional<records::OutputType> target, Prompt &prompt);
 
 // Compute-and-write's record: the setup and the output type under ChipID.
-bool storeCalibrationRecord(records::RecordRepository &repository,
-                            const records::CalibrationRecord &setup, const QString &ChipID,
-                            std::optional<records::OutputType> target, Prompt &prompt);
+bool storeCalibrationRecord(records::RecordRepository &repository, const records::CalibrationRecord &setup,
+                            const QString &ChipID, std::optional<records::OutputType> target, Prompt &prompt);
 
 } // namespace rx::coefficients

@@ -9,13 +9,13 @@
 #include "records/recordstore.h"
 #include "records/recordstoresettings.h"
 #include "shell/frmtest.h"
+#include "view/controlnames.h"
 #include "workflow/activation.h"
 #include "workflow/calibrationworkflow.h"
 #include "workflow/numerictext.h"
 #include "workflow/optionpage.h"
 #include "workflow/outputtarget.h"
 #include "workflow/ui/workflowcontroller.h"
-#include "view/controlnames.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -46,8 +46,7 @@ constexpr double factoryLowClamp = 3.516;
 
 CoefficientController::CoefficientController(shell::frmTest &window, chip::ui::ChipPage &chipPage,
                                              workflow::WorkflowController &workflow)
-    : window_(window), chipPage_(chipPage), workflow_(workflow),
-      owi_(window.services().link, window.state().ram_image),
+    : window_(window), chipPage_(chipPage), workflow_(workflow), owi_(window.services().link, window.state().ram_image),
       store_(std::make_unique<records::RecordStore>())
 {
     registerStartUp();
@@ -55,10 +54,8 @@ CoefficientController::CoefficientController(shell::frmTest &window, chip::ui::C
 }
 
 CoefficientController::CoefficientController(shell::frmTest &window, chip::ui::ChipPage &chipPage,
-                                             workflow::WorkflowController &workflow,
-                                             records::RecordRepository &records)
-    : window_(window), chipPage_(chipPage), workflow_(workflow),
-      owi_(window.services().link, window.state().ram_image),
+                                             workflow::WorkflowController &workflow, records::RecordRepository &records)
+    : window_(window), chipPage_(chipPage), workflow_(workflow), owi_(window.services().link, window.state().ram_image),
       records_(&records)
 {
     registerStartUp();
@@ -220,7 +217,7 @@ void CoefficientController::setFactoryClamps()
             if (std::fabs(workflow::numericValue(list->itemText(i)) - level) < 5e-4) {
                 window_.view().setValue(name, i);
                 channels.clampChanged(name == control::Combo_CLAMPH ? workflow::ClampSide::High
-                                                               : workflow::ClampSide::Low);
+                                                                    : workflow::ClampSide::Low);
                 break;
             }
         }
@@ -265,8 +262,7 @@ void CoefficientController::Command_jmbf_Click()
 {
     if (!records_)
         return;
-    backUp(*records_, setupRecord(), activeOutput(), window_.state().ram_image.bytes(),
-           window_.services().prompt);
+    backUp(*records_, setupRecord(), activeOutput(), window_.state().ram_image.bytes(), window_.services().prompt);
 }
 
 void CoefficientController::Command_shuju_save_Click()

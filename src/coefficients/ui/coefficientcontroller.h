@@ -16,7 +16,7 @@ class ChipPage;
 namespace rx::records {
 class RecordRepository;
 class RecordStore;
-}
+} // namespace rx::records
 namespace rx::shell {
 class frmTest;
 }
@@ -37,11 +37,10 @@ class CoefficientController : public QObject {
     Q_OBJECT
 public:
     // Keeps the records in the database of the program folder.
-    CoefficientController(shell::frmTest &window, chip::ui::ChipPage &chipPage,
-                          workflow::WorkflowController &workflow);
+    CoefficientController(shell::frmTest &window, chip::ui::ChipPage &chipPage, workflow::WorkflowController &workflow);
     // Keeps them in `records` instead (tests); the start-up then opens nothing.
-    CoefficientController(shell::frmTest &window, chip::ui::ChipPage &chipPage,
-                          workflow::WorkflowController &workflow, records::RecordRepository &records);
+    CoefficientController(shell::frmTest &window, chip::ui::ChipPage &chipPage, workflow::WorkflowController &workflow,
+                          records::RecordRepository &records);
     ~CoefficientController() override;
 
     void Command_XUJS_Click();

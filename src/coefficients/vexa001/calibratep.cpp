@@ -9,39 +9,45 @@
 
 namespace {
 
-void writeResult(double* target, double value) {
-    if (target) *target = value;
+void writeResult(double *target, double value)
+{
+    if (target)
+        *target = value;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int32_t CalibrateP(const double* Y, const double* TP, const double* X,
-                              const double* Tref, const double* OS,
-                              const int32_t* NP, const int32_t* MODE,
-                              double* result1, double* result2, double* result3,
-                              double* result4, double* result5, double* result6,
-                              double* result7, double* result8, double* result9) {
-    double* results[9] = {result1, result2, result3, result4, result5,
-                          result6, result7, result8, result9};
+extern "C" int32_t CalibrateP(const double *Y, const double *TP, const double *X, const double *Tref, const double *OS,
+                              const int32_t *NP, const int32_t *MODE, double *result1, double *result2, double *result3,
+                              double *result4, double *result5, double *result6, double *result7, double *result8,
+                              double *result9)
+{
+    double *results[9] = {result1, result2, result3, result4, result5, result6, result7, result8, result9};
     auto fail = [&](int32_t code) {
-        for (double* r : results) writeResult(r, std::numeric_limits<double>::quiet_NaN());
+        for (double *r : results)
+            writeResult(r, std::numeric_limits<double>::quiet_NaN());
         return code;
     };
 
     try {
-        if (!Y || !TP || !X || !Tref || !OS || !NP || !MODE) return fail(VEXA001_BAD_ARGUMENTS);
-        for (double* r : results)
-            if (!r) return fail(VEXA001_BAD_ARGUMENTS);
-        if (*MODE < 1 || *MODE > 9) return fail(VEXA001_BAD_ARGUMENTS);
+        if (!Y || !TP || !X || !Tref || !OS || !NP || !MODE)
+            return fail(VEXA001_BAD_ARGUMENTS);
+        for (double *r : results)
+            if (!r)
+                return fail(VEXA001_BAD_ARGUMENTS);
+        if (*MODE < 1 || *MODE > 9)
+            return fail(VEXA001_BAD_ARGUMENTS);
 
         vexa001::FitRequest request;
         request.rows = (*MODE - 1) / 3 + 1;
         request.pointsPerRow = (*MODE - 1) % 3 + 2;
-        if (*NP != request.rows * request.pointsPerRow) return fail(VEXA001_BAD_ARGUMENTS);
+        if (*NP != request.rows * request.pointsPerRow)
+            return fail(VEXA001_BAD_ARGUMENTS);
 
         request.referenceTemperature = *Tref;
         request.outputOffset = *OS;
-        for (int t = 0; t < request.rows; ++t) request.rowTemperature[t] = TP[t];
+        for (int t = 0; t < request.rows; ++t)
+            request.rowTemperature[t] = TP[t];
         for (int i = 0; i < *NP; ++i)
             request.points.push_back({X[i], Y[i], i / request.pointsPerRow});
 

@@ -26,12 +26,21 @@ struct Model {
     std::array<double, 3> tau{};
     double tauScale = 1.0;
 
-    explicit Model(const FitRequest &r) : request(r) {
+    explicit Model(const FitRequest &r) : request(r)
+    {
         active = {Off, Gain};
-        if (r.pointsPerRow >= 3) active.push_back(KS);
-        if (r.pointsPerRow >= 4) active.push_back(K3);
-        if (r.rows >= 2) { active.push_back(C1); active.push_back(S1); }
-        if (r.rows >= 3) { active.push_back(C2); active.push_back(S2); }
+        if (r.pointsPerRow >= 3)
+            active.push_back(KS);
+        if (r.pointsPerRow >= 4)
+            active.push_back(K3);
+        if (r.rows >= 2) {
+            active.push_back(C1);
+            active.push_back(S1);
+        }
+        if (r.rows >= 3) {
+            active.push_back(C2);
+            active.push_back(S2);
+        }
 
         double largest = 0;
         for (int t = 0; t < r.rows; ++t)
@@ -45,10 +54,12 @@ struct Model {
     int pointCount() const { return static_cast<int>(request.points.size()); }
 
     // Residuals (model − target) and, when wanted, the Jacobian over the active slots.
-    void evaluate(const Params &p, Eigen::VectorXd &r, Eigen::MatrixXd *jacobian) const {
+    void evaluate(const Params &p, Eigen::VectorXd &r, Eigen::MatrixXd *jacobian) const
+    {
         const int n = pointCount();
         r.resize(n);
-        if (jacobian) jacobian->resize(n, unknowns());
+        if (jacobian)
+            jacobian->resize(n, unknowns());
         for (int i = 0; i < n; ++i) {
             const FitPoint &pt = request.points[i];
             const double t = tau[pt.row];
@@ -60,7 +71,8 @@ struct Model {
             const double u = gainT * v;
             const double y = request.outputOffset + u + p[KS] * u * u + p[K3] * u * u * u;
             r[i] = y - pt.y;
-            if (!jacobian) continue;
+            if (!jacobian)
+                continue;
             const double dydu = 1.0 + 2.0 * p[KS] * u + 3.0 * p[K3] * u * u;
             for (int c = 0; c < unknowns(); ++c) {
                 double d = 0;
@@ -80,14 +92,17 @@ struct Model {
         }
     }
 
-    bool fullRank(const Params &p) const {
+    bool fullRank(const Params &p) const
+    {
         Eigen::VectorXd r;
         Eigen::MatrixXd j;
         evaluate(p, r, &j);
-        if (!j.allFinite()) return false;
+        if (!j.allFinite())
+            return false;
         for (int c = 0; c < j.cols(); ++c) {
             const double norm = j.col(c).norm();
-            if (norm == 0) return false;
+            if (norm == 0)
+                return false;
             j.col(c) /= norm;
         }
         Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(j);
@@ -96,15 +111,20 @@ struct Model {
     }
 };
 
-bool allFinite(const Params &p) {
+bool allFinite(const Params &p)
+{
     return std::all_of(p.begin(), p.end(), [](double v) { return std::isfinite(v); });
 }
 
 // Straight line through all points: the starting point of the iteration.
-bool linearStart(const FitRequest &request, Params &p) {
+bool linearStart(const FitRequest &request, Params &p)
+{
     const auto &pts = request.points;
     double mx = 0, my = 0;
-    for (const auto &pt : pts) { mx += pt.x; my += pt.y; }
+    for (const auto &pt : pts) {
+        mx += pt.x;
+        my += pt.y;
+    }
     mx /= pts.size();
     my /= pts.size();
     double sxx = 0, sxy = 0;
@@ -112,9 +132,11 @@ bool linearStart(const FitRequest &request, Params &p) {
         sxx += (pt.x - mx) * (pt.x - mx);
         sxy += (pt.x - mx) * (pt.y - my);
     }
-    if (!(sxx > 0)) return false;
+    if (!(sxx > 0))
+        return false;
     const double slope = sxy / sxx;
-    if (!(slope != 0) || !std::isfinite(slope)) return false;
+    if (!(slope != 0) || !std::isfinite(slope))
+        return false;
     // y − OS = slope · (x − offset)
     p.fill(0);
     p[Gain] = slope;
@@ -299,7 +321,8 @@ bool taylorStart(const Model &model, Params &p)
 
 // Levenberg–Marquardt with Marquardt's column scaling. Returns false when it
 // neither converged nor stalled at a minimum within the iteration budget.
-bool minimise(const Model &model, Params &p) {
+bool minimise(const Model &model, Params &p)
+{
     const int m = model.unknowns();
     Eigen::VectorXd r, rTrial;
     Eigen::MatrixXd j;
@@ -308,9 +331,11 @@ bool minimise(const Model &model, Params &p) {
     model.evaluate(p, r, &j);
     double cost = r.squaredNorm();
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-        if (cost < 1e-30) return true;
+        if (cost < 1e-30)
+            return true;
         Eigen::VectorXd scale(m);
-        for (int c = 0; c < m; ++c) scale[c] = std::max(j.col(c).norm(), 1e-300);
+        for (int c = 0; c < m; ++c)
+            scale[c] = std::max(j.col(c).norm(), 1e-300);
 
         bool accepted = false;
         while (!accepted) {
@@ -320,7 +345,8 @@ bool minimise(const Model &model, Params &p) {
             Eigen::VectorXd b = Eigen::VectorXd::Zero(j.rows() + m);
             b.head(j.rows()) = -r;
             const Eigen::VectorXd step = a.colPivHouseholderQr().solve(b);
-            if (!step.allFinite()) return false;
+            if (!step.allFinite())
+                return false;
 
             Params trial = p;
             double largestStep = 0, largestParam = 0;
@@ -338,12 +364,15 @@ bool minimise(const Model &model, Params &p) {
                 cost = trialCost;
                 lambda = std::max(lambda * 0.1, 1e-15);
                 accepted = true;
-                if (settled) return true;
+                if (settled)
+                    return true;
             } else {
                 // No descent even for a tiny step: p is a minimum to working precision.
-                if (tinyStep) return true;
+                if (tinyStep)
+                    return true;
                 lambda *= 10.0;
-                if (lambda > 1e20) return true;
+                if (lambda > 1e20)
+                    return true;
             }
         }
         model.evaluate(p, r, &j);
@@ -351,9 +380,10 @@ bool minimise(const Model &model, Params &p) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
-FitResult fitCompensation(const FitRequest &request) {
+FitResult fitCompensation(const FitRequest &request)
+{
     FitResult result;
     for (const auto &pt : request.points) {
         if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) {
@@ -429,4 +459,4 @@ FitResult fitCompensation(const FitRequest &request) {
     return result;
 }
 
-}  // namespace vexa001
+} // namespace vexa001

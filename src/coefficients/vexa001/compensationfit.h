@@ -8,18 +8,18 @@
 namespace vexa001 {
 
 struct FitPoint {
-    double x = 0;       // normalised reading
-    double y = 0;       // normalised target
-    int row = 0;        // temperature row
+    double x = 0; // normalised reading
+    double y = 0; // normalised target
+    int row = 0;  // temperature row
 };
 
 struct FitRequest {
-    int rows = 1;                       // T, 1–3
-    int pointsPerRow = 2;               // N, 2–4
-    std::vector<FitPoint> points;       // T·N points
+    int rows = 1;                 // T, 1–3
+    int pointsPerRow = 2;         // N, 2–4
+    std::vector<FitPoint> points; // T·N points
     std::array<double, 3> rowTemperature{};
     double referenceTemperature = 25.0;
-    double outputOffset = 0.0;          // OS
+    double outputOffset = 0.0; // OS
 };
 
 struct FitCoefficients {
@@ -38,4 +38,4 @@ struct FitResult {
 
 FitResult fitCompensation(const FitRequest &request);
 
-}  // namespace vexa001
+} // namespace vexa001

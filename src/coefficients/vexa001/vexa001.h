@@ -69,19 +69,14 @@ extern "C" {
 
 #define VEXA001_ARRAY_SIZE 12
 
-VEXA001_EXPORT int32_t CalibrateP(const double* Y, const double* TP, const double* X,
-                                  const double* Tref, const double* OS,
-                                  const int32_t* NP, const int32_t* MODE,
-                                  double* result1, double* result2, double* result3,
-                                  double* result4, double* result5, double* result6,
-                                  double* result7, double* result8, double* result9);
+VEXA001_EXPORT int32_t CalibrateP(const double *Y, const double *TP, const double *X, const double *Tref,
+                                  const double *OS, const int32_t *NP, const int32_t *MODE, double *result1,
+                                  double *result2, double *result3, double *result4, double *result5, double *result6,
+                                  double *result7, double *result8, double *result9);
 
-typedef int32_t (*CalibratePFunction)(const double*, const double*, const double*,
-                                      const double*, const double*,
-                                      const int32_t*, const int32_t*,
-                                      double*, double*, double*,
-                                      double*, double*, double*,
-                                      double*, double*, double*);
+typedef int32_t (*CalibratePFunction)(const double *, const double *, const double *, const double *, const double *,
+                                      const int32_t *, const int32_t *, double *, double *, double *, double *,
+                                      double *, double *, double *, double *, double *);
 
 #ifdef __cplusplus
 }

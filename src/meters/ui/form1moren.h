@@ -4,7 +4,9 @@
 
 class QLineEdit;
 
-namespace rx::shell { class frmTest; }
+namespace rx::shell {
+class frmTest;
+}
 
 namespace rx::meters {
 
@@ -37,7 +39,7 @@ protected:
 
 private:
     struct Point {
-        QString command;  // read with the name, write with name + "="
+        QString command; // read with the name, write with name + "="
         QLineEdit *field;
     };
     QList<Point> points() const;

@@ -1,8 +1,8 @@
 #include "meters/ui/meterpage.h"
 
 #include "link/commands.h"
-#include "meters/ui/form1moren.h"
 #include "meters/meterformat.h"
+#include "meters/ui/form1moren.h"
 #include "shell/controls.h"
 #include "shell/designgrid.h"
 #include "shell/frmtest.h"
@@ -26,11 +26,23 @@ int rowTop(int i)
 MeterPage::MeterPage(shell::frmTest &window) : window_(window), link_(window.services().link)
 {
     QWidget *area = window.clientArea();
-    ammeter_ = {QStringLiteral("A_"), QStringLiteral("Text_bs_ajl"), QStringLiteral("Text_bs_ajh"),
-                QStringLiteral("AJZL"), QStringLiteral("AJZH"), QStringLiteral("Text_AMP"), 300, 400,
+    ammeter_ = {QStringLiteral("A_"),
+                QStringLiteral("Text_bs_ajl"),
+                QStringLiteral("Text_bs_ajh"),
+                QStringLiteral("AJZL"),
+                QStringLiteral("AJZH"),
+                QStringLiteral("Text_AMP"),
+                300,
+                400,
                 new shell::GuardedTimer(window.guard(), QStringLiteral("Timer_amp"), area)};
-    voltmeter_ = {QStringLiteral("V_"), QStringLiteral("Text_bs_vjl"), QStringLiteral("Text_bs_vjh"),
-                  QStringLiteral("VJZL"), QStringLiteral("VJZH"), QStringLiteral("Text_VOL"), 400, 500,
+    voltmeter_ = {QStringLiteral("V_"),
+                  QStringLiteral("Text_bs_vjl"),
+                  QStringLiteral("Text_bs_vjh"),
+                  QStringLiteral("VJZL"),
+                  QStringLiteral("VJZH"),
+                  QStringLiteral("Text_VOL"),
+                  400,
+                  500,
                   new shell::GuardedTimer(window.guard(), QStringLiteral("Timer_VOT"), area)};
     connect(ammeter_.timer, &shell::GuardedTimer::timeout, this, &MeterPage::Timer_amp_Timer);
     connect(voltmeter_.timer, &shell::GuardedTimer::timeout, this, &MeterPage::Timer_VOT_Timer);
@@ -75,8 +87,7 @@ MeterPage::~MeterPage()
     delete toolDefaults_.data();
 }
 
-void MeterPage::buildFrame(Meter &meter, int index, const QString &caption, const QString &valueCaption,
-                           QRect place)
+void MeterPage::buildFrame(Meter &meter, int index, const QString &caption, const QString &valueCaption, QRect place)
 {
     const QString p = meter.prefix;
     auto *frame = shell::controls::frame(window_.page(0), element(QStringLiteral("Frame0"), index), caption, place);
@@ -86,9 +97,10 @@ void MeterPage::buildFrame(Meter &meter, int index, const QString &caption, cons
         QString point;
         QString caption;
     };
-    const Row rows[] = {{QStringLiteral("ADC"), QStringLiteral("ADC:")}, {QStringLiteral("ADL"), QStringLiteral("ADL:")},
-                        {QStringLiteral("ADH"), QStringLiteral("ADH:")}, {QStringLiteral("DSL"), QStringLiteral("DSL:")},
-                        {QStringLiteral("DSH"), QStringLiteral("DSH:")}, {QStringLiteral("ADP"), valueCaption}};
+    const Row rows[] = {
+        {QStringLiteral("ADC"), QStringLiteral("ADC:")}, {QStringLiteral("ADL"), QStringLiteral("ADL:")},
+        {QStringLiteral("ADH"), QStringLiteral("ADH:")}, {QStringLiteral("DSL"), QStringLiteral("DSL:")},
+        {QStringLiteral("DSH"), QStringLiteral("DSH:")}, {QStringLiteral("ADP"), valueCaption}};
     for (int i = 0; i < 6; ++i) {
         const int y = rowTop(i);
         const QString name = QStringLiteral("Text_") + p + rows[i].point;
@@ -147,7 +159,8 @@ void MeterPage::fullRead(Meter &meter)
 
 void MeterPage::fullWrite(Meter &meter)
 {
-    for (const QString &point : {QStringLiteral("ADL"), QStringLiteral("ADH"), QStringLiteral("DSL"), QStringLiteral("DSH")})
+    for (const QString &point :
+         {QStringLiteral("ADL"), QStringLiteral("ADH"), QStringLiteral("DSL"), QStringLiteral("DSH")})
         writePoint(meter, point);
     window_.showStatus(link_.Comm_Send(cmd::SaveAdapter, 400));
     window_.services().clock.sleepMs(100);
@@ -164,23 +177,71 @@ void MeterPage::capture(Meter &meter, const QString &point)
     field(meter, point)->setText(link_.Comm_Send(meter.prefix + QStringLiteral("ADC"), 400));
 }
 
-void MeterPage::Command_A_READ_Click() { fullRead(ammeter_); }
-void MeterPage::Command_V_READ_Click() { fullRead(voltmeter_); }
-void MeterPage::Command_A_WRITE_Click() { fullWrite(ammeter_); }
-void MeterPage::Command_V_WRITE_Click() { fullWrite(voltmeter_); }
+void MeterPage::Command_A_READ_Click()
+{
+    fullRead(ammeter_);
+}
+void MeterPage::Command_V_READ_Click()
+{
+    fullRead(voltmeter_);
+}
+void MeterPage::Command_A_WRITE_Click()
+{
+    fullWrite(ammeter_);
+}
+void MeterPage::Command_V_WRITE_Click()
+{
+    fullWrite(voltmeter_);
+}
 // The ammeter's low capture does what its three twins do.
-void MeterPage::Command_CJ_A_ADL_Click() { capture(ammeter_, QStringLiteral("ADL")); }
-void MeterPage::Command_CJ_A_ADH_Click() { capture(ammeter_, QStringLiteral("ADH")); }
-void MeterPage::Command_CJ_V_ADL_Click() { capture(voltmeter_, QStringLiteral("ADL")); }
-void MeterPage::Command_CJ_V_ADH_Click() { capture(voltmeter_, QStringLiteral("ADH")); }
-void MeterPage::Command_WR_A_ADL_Click() { writePoint(ammeter_, QStringLiteral("ADL")); }
-void MeterPage::Command_WR_A_ADH_Click() { writePoint(ammeter_, QStringLiteral("ADH")); }
-void MeterPage::Command_WR_A_DSL_Click() { writePoint(ammeter_, QStringLiteral("DSL")); }
-void MeterPage::Command_WR_A_DSH_Click() { writePoint(ammeter_, QStringLiteral("DSH")); }
-void MeterPage::Command_WR_V_ADL_Click() { writePoint(voltmeter_, QStringLiteral("ADL")); }
-void MeterPage::Command_WR_V_ADH_Click() { writePoint(voltmeter_, QStringLiteral("ADH")); }
-void MeterPage::Command_WR_V_DSL_Click() { writePoint(voltmeter_, QStringLiteral("DSL")); }
-void MeterPage::Command_WR_V_DSH_Click() { writePoint(voltmeter_, QStringLiteral("DSH")); }
+void MeterPage::Command_CJ_A_ADL_Click()
+{
+    capture(ammeter_, QStringLiteral("ADL"));
+}
+void MeterPage::Command_CJ_A_ADH_Click()
+{
+    capture(ammeter_, QStringLiteral("ADH"));
+}
+void MeterPage::Command_CJ_V_ADL_Click()
+{
+    capture(voltmeter_, QStringLiteral("ADL"));
+}
+void MeterPage::Command_CJ_V_ADH_Click()
+{
+    capture(voltmeter_, QStringLiteral("ADH"));
+}
+void MeterPage::Command_WR_A_ADL_Click()
+{
+    writePoint(ammeter_, QStringLiteral("ADL"));
+}
+void MeterPage::Command_WR_A_ADH_Click()
+{
+    writePoint(ammeter_, QStringLiteral("ADH"));
+}
+void MeterPage::Command_WR_A_DSL_Click()
+{
+    writePoint(ammeter_, QStringLiteral("DSL"));
+}
+void MeterPage::Command_WR_A_DSH_Click()
+{
+    writePoint(ammeter_, QStringLiteral("DSH"));
+}
+void MeterPage::Command_WR_V_ADL_Click()
+{
+    writePoint(voltmeter_, QStringLiteral("ADL"));
+}
+void MeterPage::Command_WR_V_ADH_Click()
+{
+    writePoint(voltmeter_, QStringLiteral("ADH"));
+}
+void MeterPage::Command_WR_V_DSL_Click()
+{
+    writePoint(voltmeter_, QStringLiteral("DSL"));
+}
+void MeterPage::Command_WR_V_DSH_Click()
+{
+    writePoint(voltmeter_, QStringLiteral("DSH"));
+}
 
 // --- Live meters ------------------------------------------------------------
 
@@ -188,7 +249,8 @@ void MeterPage::tick(Meter &meter, bool ammeter)
 {
     // The raw reading only while the adapter page is in front.
     if (window_.selectedTab() == 0)
-        field(meter, QStringLiteral("ADC"))->setText(link_.Comm_Send(meter.prefix + QStringLiteral("ADC"), meter.tickMs));
+        field(meter, QStringLiteral("ADC"))
+            ->setText(link_.Comm_Send(meter.prefix + QStringLiteral("ADC"), meter.tickMs));
     QLineEdit *live = windowText(meter.liveDisplay);
     if (live->text() == skipLive)
         return;
@@ -198,8 +260,14 @@ void MeterPage::tick(Meter &meter, bool ammeter)
     live->setText(shown.live);
 }
 
-void MeterPage::Timer_amp_Timer() { tick(ammeter_, true); }
-void MeterPage::Timer_VOT_Timer() { tick(voltmeter_, false); }
+void MeterPage::Timer_amp_Timer()
+{
+    tick(ammeter_, true);
+}
+void MeterPage::Timer_VOT_Timer()
+{
+    tick(voltmeter_, false);
+}
 
 // --- Tool defaults ----------------------------------------------------------
 

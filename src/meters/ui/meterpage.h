@@ -9,11 +9,14 @@
 
 class QLineEdit;
 
-namespace rx { class AdapterLink; }
-namespace rx::shell { class frmTest; }
+namespace rx {
+class AdapterLink;
+}
+namespace rx::shell {
+class frmTest;
+}
 
 namespace rx::meters {
-
 
 // The adapter page's two meter frames (tab 0 of the main window), the meter
 // timers that drive the live displays Text_VOL and Text_AMP, and the button
@@ -58,13 +61,13 @@ public:
 
 private:
     struct Meter {
-        QString prefix;       // "A_" or "V_"
-        QString rangeLow;     // step-2 range fields the full read fills
+        QString prefix;   // "A_" or "V_"
+        QString rangeLow; // step-2 range fields the full read fills
         QString rangeHigh;
-        QString targetLow;    // adapter's stored target points
+        QString targetLow; // adapter's stored target points
         QString targetHigh;
-        QString liveDisplay;  // Text_AMP or Text_VOL
-        int firstReadMs;      // the ammeter's first read has a shorter time-out
+        QString liveDisplay; // Text_AMP or Text_VOL
+        int firstReadMs;     // the ammeter's first read has a shorter time-out
         int tickMs;
         shell::GuardedTimer *timer = nullptr;
     };

@@ -3,8 +3,8 @@
 #include "chip/optionlists.h"
 #include "shell/frmtest.h"
 #include "shell/guardedtimer.h"
-#include "workflow/acquisitionmath.h"
 #include "view/controlnames.h"
+#include "workflow/acquisitionmath.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -20,19 +20,18 @@ using namespace control;
 namespace {
 
 // The step-5/6 lists whose selection change copies to a twin on the option page.
-const QString twinLists[] = {Combo_ref_set,      Combo_IEXC1_set,  Combo_IEXC2_set, Combo_sp_pga,
-                             Combo_odr_p_shidi,  Combo_EXT_TEMP_set, Combo_GAIN_T_set, Combo_ODR_T_set};
+const QString twinLists[] = {Combo_ref_set,     Combo_IEXC1_set,    Combo_IEXC2_set,  Combo_sp_pga,
+                             Combo_odr_p_shidi, Combo_EXT_TEMP_set, Combo_GAIN_T_set, Combo_ODR_T_set};
 
 } // namespace
 
 WorkflowController::WorkflowController(shell::frmTest &window)
-    : window_(window),
-      owi_(window.services().link, window.state().ram_image)
+    : window_(window), owi_(window.services().link, window.state().ram_image)
 {
     shell::ProgramState &state = window.state();
-    flow_ = std::make_unique<CalibrationWorkflow>(WorkflowContext{
-        window.services().link, owi_, window.view(), window.services().prompt,
-        SharedNumbers{state.DAC_HI_OUT, state.PADC_NOW}});
+    flow_ = std::make_unique<CalibrationWorkflow>(WorkflowContext{window.services().link, owi_, window.view(),
+                                                                  window.services().prompt,
+                                                                  SharedNumbers{state.DAC_HI_OUT, state.PADC_NOW}});
 
     window.startupHooks().fillLists.push_back([this] { fillStepLists(); });
     window.startupHooks().reselectOutput = [this] {
@@ -45,9 +44,9 @@ WorkflowController::~WorkflowController() = default;
 
 void WorkflowController::fillStepLists()
 {
-    static const QString lists[] = {Combo_ref_set,    Combo_IEXC1_set,    Combo_IEXC2_set,  Combo_sp_pga,
-                                    Combo_odr_p_set,  Combo_odr_p_shidi,  Combo_EXT_TEMP_set, Combo_GAIN_T_set,
-                                    Combo_ODR_T_set,  Combo_CLAMPH,       Combo_CLAMPL,     Combo_jz_temnum,
+    static const QString lists[] = {Combo_ref_set,   Combo_IEXC1_set,   Combo_IEXC2_set,    Combo_sp_pga,
+                                    Combo_odr_p_set, Combo_odr_p_shidi, Combo_EXT_TEMP_set, Combo_GAIN_T_set,
+                                    Combo_ODR_T_set, Combo_CLAMPH,      Combo_CLAMPL,       Combo_jz_temnum,
                                     Combo_jz_ylnum};
     for (const QString &name : lists) {
         auto *box = window_.control<QComboBox>(name);
