@@ -31,7 +31,7 @@ int runProgram(const ProgramProfile &profile, int argc, char *argv[])
     QString folder = programFolder(profile);
     if (options.isSet(dataDir)) {
         folder = QDir(options.value(dataDir)).absolutePath();
-        QDir().mkpath(folder);
+        makePrivateFolder(folder);
     }
 
     shell::applyDesktopFont();
