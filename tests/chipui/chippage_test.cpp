@@ -1,6 +1,7 @@
 // The chip operations as the operator starts them from the main window,
 // against the simulated chip on virtual time.
 #include "chipwindow.h"
+#include "postclick.h"
 
 #include "chip/communicationtest.h"
 #include "chip/dacoutputtest.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 namespace rx::chipuitest {
+using rx::testsupport::postClick;
+
 namespace {
 
 using shell::StepState;
@@ -166,15 +169,6 @@ TEST_F(ChipPageOnSim, DacOutputRefusesACodeOutsideTheRange)
     EXPECT_EQ(w.image().at(0x13), 0xE8);
 }
 
-void postClick(QWidget *target)
-{
-    const QPointF centre = QRectF(target->rect()).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QCoreApplication::postEvent(
-            target, new QMouseEvent(type, centre, target->mapToGlobal(centre), Qt::LeftButton,
-                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
-    }
-}
 
 // Other clicks made during the endless test start nothing inside it; they are
 // carried out, in order, once it has stopped.

@@ -1,3 +1,4 @@
+#include "postclick.h"
 #include "programrig.h"
 #include "testapplication.h"
 
@@ -149,17 +150,10 @@ TEST_F(Busy, ClosingDuringAnOperationWaitsForItsEnd)
 
 // ---------------------------------------------------------------- input kept during an operation
 
+using rx::testsupport::postClick;
+
 namespace {
 
-void postClick(QWidget *target)
-{
-    const QPointF centre = QRectF(target->rect()).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QCoreApplication::postEvent(
-            target, new QMouseEvent(type, centre, target->mapToGlobal(centre), Qt::LeftButton,
-                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
-    }
-}
 
 } // namespace
 

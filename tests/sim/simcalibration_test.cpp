@@ -24,18 +24,7 @@ TEST_F(ChipBench, FourPointCalibrationMeetsTheBenchAccuracy)
     calibrateDac(4.0, 20.0);
     ask(QStringLiteral("SEND_ACT!"));
 
-    // Channel settings for collection: raw results, corrections off, gain 96
-    // (what automatic gain picks for this sensor), 10 Hz.
-    write(0x30, {0});
-    write(0xA4, {0xB9});
-    write(0xA5, {0x01});
-    write(0xA9, {0, 0});
-    write(0xC9, {0, 0, 0, 0});
-    write(0xCD, {0});
-    write(0xB9, {0, 0, 0});
-    write(0xBC, {1, 0, 0});
-    write(0xD7, {0});
-    write(0x30, {3});
+    setChannelsForCollection();
 
     const std::vector<double> pressures{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
     std::vector<double> adc;
@@ -91,16 +80,7 @@ TEST_F(ChipBench, ThreeTemperatureCalibrationRemovesTheDrift)
     powerAndActivate();
     calibrateDac(4.0, 20.0);
     ask(QStringLiteral("SEND_ACT!"));
-    write(0x30, {0});
-    write(0xA4, {0xB9});
-    write(0xA5, {0x01});
-    write(0xA9, {0, 0});
-    write(0xC9, {0, 0, 0, 0});
-    write(0xCD, {0});
-    write(0xB9, {0, 0, 0});
-    write(0xBC, {1, 0, 0});
-    write(0xD7, {0});
-    write(0x30, {3});
+    setChannelsForCollection();
 
     const std::vector<double> pressures{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
     const std::array<double, 3> temperatures{25.0, 70.0, -10.0};

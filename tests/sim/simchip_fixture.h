@@ -46,6 +46,21 @@ protected:
             c += QStringLiteral("%1=%2").arg(QLatin1Char(letters[k])).arg(bytes[k]);
         return ask(c);
     }
+    // Channel settings for collection: raw results, corrections off, gain 96
+    // (what automatic gain picks for this sensor), 10 Hz.
+    void setChannelsForCollection()
+    {
+        write(0x30, {0});
+        write(0xA4, {0xB9});
+        write(0xA5, {0x01});
+        write(0xA9, {0, 0});
+        write(0xC9, {0, 0, 0, 0});
+        write(0xCD, {0});
+        write(0xB9, {0, 0, 0});
+        write(0xBC, {1, 0, 0});
+        write(0xD7, {0});
+        write(0x30, {3});
+    }
     // Current-loop power and command mode, as step 3 leaves a board.
     void powerAndActivate(const char *powerCommand = "AVS_MA1")
     {
