@@ -169,7 +169,6 @@ TEST_F(ChipPageOnSim, DacOutputRefusesACodeOutsideTheRange)
     EXPECT_EQ(w.image().at(0x13), 0xE8);
 }
 
-
 // Other clicks made during the endless test start nothing inside it; they are
 // carried out, in order, once it has stopped.
 TEST_F(ChipPageOnSim, CommunicationTestStopsOnItsButtonAndRunsOtherClicksAfterIt)

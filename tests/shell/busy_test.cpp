@@ -152,11 +152,6 @@ TEST_F(Busy, ClosingDuringAnOperationWaitsForItsEnd)
 
 using rx::testsupport::postClick;
 
-namespace {
-
-
-} // namespace
-
 class KeptInput : public Busy {
 protected:
     KeptInput()
