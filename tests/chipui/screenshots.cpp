@@ -14,8 +14,9 @@ int main(int argc, char *argv[])
         return 1;
     w.window().resize(1366, 768);
     w.window().show();
+    // Steps 2 and 3 as the operator runs them; the activation reads the chip.
     w.control(QStringLiteral("Command_dianliu"))->click();
-    w.control(QStringLiteral("Command_OWI_READ"))->click();
+    w.control(QStringLiteral("Command_WR_ACT"))->click();
     QApplication::processEvents();
     for (int tab : {2, 3}) {
         w.window().selectTab(tab);
