@@ -11,6 +11,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include <cstdio>
+
 namespace rx::app {
 
 int runProgram(const ProgramProfile &profile, int argc, char *argv[])
@@ -30,8 +32,12 @@ int runProgram(const ProgramProfile &profile, int argc, char *argv[])
     options.process(app);
     QString folder = programFolder(profile);
     if (options.isSet(dataDir)) {
-        folder = QDir(options.value(dataDir)).absolutePath();
-        makePrivateFolder(folder);
+        folder = namedProgramFolder(options.value(dataDir));
+        if (folder.isEmpty()) {
+            std::fprintf(stderr, "%s: cannot create the folder %s\n", qPrintable(profile.id),
+                         qPrintable(options.value(dataDir)));
+            return 2;
+        }
     }
 
     shell::applyDesktopFont();

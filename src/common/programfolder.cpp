@@ -16,6 +16,12 @@ QString programFolder(const ProgramProfile &profile)
     return folder;
 }
 
+QString namedProgramFolder(const QString &path)
+{
+    const QString folder = QDir(path).absolutePath();
+    return makePrivateFolder(folder) ? folder : QString();
+}
+
 bool makePrivateFolder(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QDir(path).absolutePath());

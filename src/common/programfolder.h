@@ -12,6 +12,10 @@ namespace rx {
 // readable by its owner only (it holds the record database and its key).
 QString programFolder(const ProgramProfile &profile);
 
+// The folder named by --data-dir, made absolute and created readable by its
+// owner only, like the default folder; empty when it cannot be created.
+QString namedProgramFolder(const QString &path);
+
 // Creates `path` and any missing parents with permissions 0700; folders that
 // already exist keep theirs. True when the folder exists afterwards.
 bool makePrivateFolder(const QString &path);

@@ -490,6 +490,25 @@ TEST(ProgramFolderTest, CreatedFoldersAreTheirOwnersOnly)
     }
 }
 
+// --data-dir names the folder for one run: it is kept as private as the default.
+TEST(ProgramFolderTest, AFolderNamedForOneRunIsCreatedItsOwnersOnly)
+{
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("bench/run1"));
+    const QString folder = rx::namedProgramFolder(named);
+    EXPECT_EQ(folder, QDir(named).absolutePath());
+    for (const QString &created : {named, dir.filePath(QStringLiteral("bench"))}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(created).constData(), &st), 0) << created.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << created.toStdString();
+    }
+
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_TRUE(rx::namedProgramFolder(plain.fileName() + QStringLiteral("/below")).isEmpty());
+}
+
 TEST(RecordStoreSettingsTest, DefaultKeyComesFromTheDefaultsFileBesideTheProgram)
 {
     QTemporaryDir folder;

@@ -1,6 +1,7 @@
 #include "programrig.h"
 
 #include "shell/designgrid.h"
+#include "shell/desktopfont.h"
 #include "shell/proportionallayout.h"
 #include "shell/skinchooser.h"
 #include "shell/stepstate.h"
@@ -208,25 +209,6 @@ TEST_F(WindowLayout, ScaledFontsSurviveEveryChangeOfStyle)
 
 namespace {
 
-// Ink left by one character in the font, fallback families included.
-bool leavesInk(const QFont &font, char32_t c)
-{
-    QImage image(48, 48, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont f = font;
-    f.setPointSizeF(20);
-    painter.setFont(f);
-    painter.setPen(Qt::black);
-    painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&c, 1));
-    painter.end();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 200)
-                return true;
-    return false;
-}
-
 QStringList textsShownBy(QWidget *widget)
 {
     QStringList texts;
@@ -268,7 +250,7 @@ TEST(DesktopFont, EveryCharacterTheWindowShowsIsDrawn)
                 if (QChar::isSpace(c) || checked.contains(c))
                     continue;
                 checked.insert(c);
-                EXPECT_TRUE(leavesInk(widget->font(), c))
+                EXPECT_TRUE(drawsEvery(widget->font(), QString::fromUcs4(&c, 1)))
                     << "U+" << std::hex << unsigned(c) << " in \"" << text.toStdString() << "\" ("
                     << widget->objectName().toStdString() << ", " << widget->font().family().toStdString() << ")";
             }
