@@ -5,6 +5,7 @@
 #include "chip/ui/chippage.h"
 #include "coefficients/ui/coefficientcontroller.h"
 #include "meters/ui/meterpage.h"
+#include "rx40m/ui/rx40mwindow.h"
 #include "shell/frmtest.h"
 #include "workflow/ui/workflowcontroller.h"
 
@@ -18,6 +19,13 @@ ProgramWindow::ProgramWindow(const shell::ShellServices &services, records::Reco
     chipPage_ = std::make_unique<chip::ui::ChipPage>(*window_);
     boardTests_ = std::make_unique<board::BoardTestPanel>(*window_);
     boardEntry_ = std::make_unique<board::BoardWindowEntry>(*window_);
+    if (services.profile.boardFamily == BoardFamily::Rx40m) {
+        boardEntry_->setWindowFactory([this] {
+            auto *board = new rx40m::ui::Rx40mWindow(*window_);
+            board->load();
+            return board;
+        });
+    }
     workflow_ = std::make_unique<workflow::WorkflowController>(*window_);
     coefficients_ =
         records ? std::make_unique<coefficients::ui::CoefficientController>(*window_, *chipPage_, *workflow_, *records)

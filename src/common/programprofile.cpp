@@ -20,6 +20,8 @@ ProgramProfile ProgramProfile::rx40m()
     p.hasWriteBit0Button = true;
     p.boardButtonCaption = QStringLiteral("RX-40M");
     p.boardWindowCaption = QStringLiteral("RX-40M智能压力变送器板卡校准软件/V1.00");
+    p.boardFamily = BoardFamily::Rx40m;
+    p.rx40mTypeCode = 40;
     return p;
 }
 
@@ -41,6 +43,8 @@ ProgramProfile ProgramProfile::rx9kw()
     p.hasWriteBit0Button = false;
     p.boardButtonCaption = QStringLiteral("RX-9KL");
     p.boardWindowCaption = QStringLiteral("RX-9K/KP/O/C系列智能板卡校准软件/V1.00");
+    p.boardFamily = BoardFamily::Rx9k;
+    p.rx40mTypeCode = 0; // no RX-40M procedures
     return p;
 }
 

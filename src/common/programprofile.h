@@ -5,6 +5,8 @@
 namespace rx {
 
 enum class ByteOrder { LittleEndian, BigEndian };
+// Which board window the program opens from its main window.
+enum class BoardFamily { Rx40m, Rx9k };
 
 // Everything that differs between the two programs built from this core.
 // Each program's main() hands its profile to the core; nothing else branches
@@ -26,6 +28,9 @@ struct ProgramProfile {
     bool hasWriteBit0Button; // Command11 on the board test panel
     QString boardButtonCaption;
     QString boardWindowCaption; // the caption of the program's board window
+    BoardFamily boardFamily;
+    // The product type an RX-40M board reports at address 0 and write all stores there.
+    int rx40mTypeCode;
 
     static ProgramProfile rx40m();
     static ProgramProfile rx9kw();

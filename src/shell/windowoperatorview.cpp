@@ -30,11 +30,21 @@ private:
 
 } // namespace
 
-WindowOperatorView::WindowOperatorView(frmTest &window) : window_(window) {}
+WindowOperatorView::WindowOperatorView(Surface surface) : surface_(std::move(surface)) {}
+
+WindowOperatorView::WindowOperatorView(frmTest &window)
+    : WindowOperatorView(Surface{[&window] { return window.clientArea(); },
+                                 [&window](const QString &text) { window.showStatus(text); },
+                                 [&window] { return window.statusText(); },
+                                 [&window] { return window.progressBar(); }, &window.services().prompt,
+                                 &window.guard()})
+{
+}
 
 template <class T> T *WindowOperatorView::find(const QString &name, const char *what) const
 {
-    T *found = window_.control<T>(name);
+    QWidget *area = surface_.controls();
+    T *found = area ? area->findChild<T *>(name) : nullptr;
     if (!found)
         control::reportUnknown(name, what);
     return found;
@@ -77,11 +87,25 @@ void WindowOperatorView::setText(const QString &control, const QString &text)
     }
 }
 
+QString WindowOperatorView::toolTip(const QString &control) const
+{
+    QWidget *w = find<QWidget>(control, "toolTip");
+    return w ? w->toolTip() : QString();
+}
+
+void WindowOperatorView::setToolTip(const QString &control, const QString &tip)
+{
+    if (QWidget *w = find<QWidget>(control, "setToolTip"))
+        w->setToolTip(tip);
+}
+
 int WindowOperatorView::value(const QString &control) const
 {
     QWidget *w = find<QWidget>(control, "value");
     if (auto *list = qobject_cast<QComboBox *>(w))
         return list->currentIndex();
+    if (auto *bar = qobject_cast<QProgressBar *>(w))
+        return bar->value();
     if (auto *button = qobject_cast<QAbstractButton *>(w); button && button->isCheckable())
         return button->isChecked() ? 1 : 0;
     return -1;
@@ -94,6 +118,8 @@ void WindowOperatorView::setValue(const QString &control, int value)
     if (auto *list = qobject_cast<QComboBox *>(w)) {
         if (value >= -1 && value < list->count())
             list->setCurrentIndex(value);
+    } else if (auto *bar = qobject_cast<QProgressBar *>(w)) {
+        bar->setValue(value);
     } else if (auto *button = qobject_cast<QAbstractButton *>(w); button && button->isCheckable()) {
         button->setChecked(value != 0);
     } else if (w) {
@@ -145,6 +171,12 @@ void WindowOperatorView::setControlEnabled(const QString &control, bool enabled)
         w->setEnabled(enabled);
 }
 
+bool WindowOperatorView::isControlEnabled(const QString &control) const
+{
+    QWidget *w = find<QWidget>(control, "isControlEnabled");
+    return w && w->isEnabled();
+}
+
 void WindowOperatorView::setTimerRunning(const QString &timer, bool running)
 {
     if (auto *t = find<GuardedTimer>(timer, "setTimerRunning")) {
@@ -163,22 +195,27 @@ bool WindowOperatorView::isTimerRunning(const QString &timer) const
 
 void WindowOperatorView::showStatus(const QString &text)
 {
-    window_.showStatus(text);
+    surface_.showStatus(text);
+}
+
+QString WindowOperatorView::statusText() const
+{
+    return surface_.statusText();
 }
 
 void WindowOperatorView::showMessage(const QString &text)
 {
-    window_.services().prompt.message(text);
+    surface_.prompt->message(text);
 }
 
 void WindowOperatorView::setProgressMaximum(int maximum)
 {
-    window_.progressBar()->setMaximum(maximum);
+    surface_.progressBar()->setMaximum(maximum);
 }
 
 void WindowOperatorView::setProgressValue(int value)
 {
-    window_.progressBar()->setValue(value);
+    surface_.progressBar()->setValue(value);
 }
 
 void WindowOperatorView::refreshRegisterGrid()
@@ -198,7 +235,7 @@ void WindowOperatorView::keepResponsive()
     if (onKeepResponsive)
         onKeepResponsive();
     else
-        window_.guard().pumpEvents();
+        surface_.guard->pumpEvents();
 }
 
 } // namespace rx::shell

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <algorithm>
+
 namespace rx::control {
 
 namespace {
@@ -26,54 +28,73 @@ std::pair<QString, int> splitElement(const QString &name)
     return ok ? std::pair{name.left(open), index} : std::pair{name, -1};
 }
 
-const QHash<QString, Entry> &byName()
-{
-    static const QHash<QString, Entry> table = [] {
-        QHash<QString, Entry> t;
-        for (const Entry &e : catalogue())
-            t.insert(e.name, e);
-        return t;
-    }();
-    return table;
-}
-
 } // namespace
 
-const std::vector<Entry> &catalogue()
+bool Entry::hasElement(int index) const
 {
-#define RX_CONTROL(name, kind) Entry{QStringLiteral(#name), Kind::kind, 0, 0},
-#define RX_CONTROL_ARRAY(name, kind, first, count) Entry{QStringLiteral(#name), Kind::kind, first, count},
-    static const std::vector<Entry> entries{
-#include "view/controlnames.def"
-    };
-#undef RX_CONTROL
-#undef RX_CONTROL_ARRAY
-    return entries;
+    if (!indices.empty())
+        return std::find(indices.begin(), indices.end(), index) != indices.end();
+    return index >= first && index < first + elements;
 }
 
-std::vector<Entry> allNames()
+Catalogue::Catalogue(std::vector<Entry> entries) : entries_(std::move(entries))
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        byName_.insert(entries_[i].name, i);
+}
+
+std::vector<Entry> Catalogue::allNames() const
 {
     std::vector<Entry> names;
-    for (const Entry &e : catalogue()) {
-        if (e.elements == 0) {
+    for (const Entry &e : entries_) {
+        if (!e.isArray()) {
             names.push_back(e);
             continue;
         }
-        for (int k = e.first; k < e.first + e.elements; ++k)
+        std::vector<int> indices = e.indices;
+        for (int k = e.first; indices.empty() && k < e.first + e.elements; ++k)
+            names.push_back(Entry{element(e.name, k), e.kind, 0, 0});
+        for (int k : indices)
             names.push_back(Entry{element(e.name, k), e.kind, 0, 0});
     }
     return names;
 }
 
-bool isKnown(const QString &name)
+bool Catalogue::isKnown(const QString &name) const
 {
     const auto [base, index] = splitElement(name);
-    const auto it = byName().constFind(base);
-    if (it == byName().constEnd())
+    const auto it = byName_.constFind(base);
+    if (it == byName_.constEnd())
         return false;
-    if (index < 0)
-        return it->elements == 0;
-    return index >= it->first && index < it->first + it->elements;
+    const Entry &e = entries_[*it];
+    return index < 0 ? !e.isArray() : e.hasElement(index);
+}
+
+const Catalogue &mainWindowCatalogue()
+{
+#define RX_CONTROL(name, kind) Entry{QStringLiteral(#name), Kind::kind, 0, 0},
+#define RX_CONTROL_ARRAY(name, kind, first, count) Entry{QStringLiteral(#name), Kind::kind, first, count},
+    static const Catalogue names{{
+#include "view/controlnames.def"
+    }};
+#undef RX_CONTROL
+#undef RX_CONTROL_ARRAY
+    return names;
+}
+
+const std::vector<Entry> &catalogue()
+{
+    return mainWindowCatalogue().entries();
+}
+
+std::vector<Entry> allNames()
+{
+    return mainWindowCatalogue().allNames();
+}
+
+bool isKnown(const QString &name)
+{
+    return mainWindowCatalogue().isKnown(name);
 }
 
 void setUnknownControlHandler(UnknownControlHandler h)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,12 @@ struct Entry {
     Kind kind;
     int first = 0;    // a control array: elements first .. first + elements - 1,
     int elements = 0; // named element(name, k); 0 elements for a single control
+    // A control array with gaps: exactly these element indices (first and
+    // elements unused).
+    std::vector<int> indices = {};
+
+    bool isArray() const { return elements > 0 || !indices.empty(); }
+    bool hasElement(int index) const;
 };
 
 inline QString element(const QString &base, int index)
@@ -45,11 +52,29 @@ inline QString Command_padc_cj(int row)
     return QStringLiteral("Command_padc_cj%1").arg(row);
 }
 
-// Every catalogued control, control arrays once with their element count.
+// The controls of one window, by name.
+class Catalogue {
+public:
+    explicit Catalogue(std::vector<Entry> entries);
+
+    // Every catalogued control, control arrays once with their elements.
+    const std::vector<Entry> &entries() const { return entries_; }
+    // Every concrete control name, array elements spelled out.
+    std::vector<Entry> allNames() const;
+    // True for a catalogued name or an element of a catalogued array.
+    bool isKnown(const QString &name) const;
+
+private:
+    std::vector<Entry> entries_;
+    QHash<QString, std::size_t> byName_;
+};
+
+// The main window's controls (the catalogue below).
+const Catalogue &mainWindowCatalogue();
+
+// The main window's catalogue, as most code asks it.
 const std::vector<Entry> &catalogue();
-// Every concrete control name, array elements spelled out.
 std::vector<Entry> allNames();
-// True for a catalogued name or an element of a catalogued array.
 bool isKnown(const QString &name);
 
 // What happens when code addresses a control that does not exist: the

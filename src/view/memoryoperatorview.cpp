@@ -6,7 +6,7 @@ namespace rx {
 
 bool MemoryOperatorView::check(const QString &control, const char *what) const
 {
-    if (control::isKnown(control))
+    if (names_->isKnown(control))
         return true;
     control::reportUnknown(control, what);
     return false;
@@ -34,6 +34,17 @@ void MemoryOperatorView::setText(const QString &control, const QString &text)
     if (entries_.contains(control))
         values_[control] = static_cast<int>(entries_[control].indexOf(text));
     texts_[control] = text;
+}
+
+QString MemoryOperatorView::toolTip(const QString &control) const
+{
+    return check(control, "toolTip") ? toolTips_.value(control) : QString();
+}
+
+void MemoryOperatorView::setToolTip(const QString &control, const QString &tip)
+{
+    if (check(control, "setToolTip"))
+        toolTips_[control] = tip;
 }
 
 int MemoryOperatorView::value(const QString &control) const

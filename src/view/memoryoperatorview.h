@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/controlnames.h"
 #include "view/operatorview.h"
 
 #include <QHash>
@@ -16,15 +17,21 @@ namespace rx {
 // them against its controls.
 class MemoryOperatorView : public OperatorView {
 public:
+    // The controls of the main window unless another window's are given.
+    explicit MemoryOperatorView(const control::Catalogue &names = control::mainWindowCatalogue()) : names_(&names) {}
+
     QString text(const QString &control) const override;
     void setText(const QString &control, const QString &text) override;
     int value(const QString &control) const override;
     void setValue(const QString &control, int value) override;
     int entryCount(const QString &list) const override;
     void setEntries(const QString &list, const QStringList &entries) override;
+    QString toolTip(const QString &control) const override;
+    void setToolTip(const QString &control, const QString &tip) override;
     ButtonFace buttonFace(const QString &button) const override;
     void setButtonFace(const QString &button, ButtonFace face) override;
     void setControlEnabled(const QString &control, bool enabled) override;
+    bool isControlEnabled(const QString &control) const override { return isEnabled(control); }
     void setTimerRunning(const QString &timer, bool running) override;
     bool isTimerRunning(const QString &timer) const override;
     void showStatus(const QString &text) override;
@@ -40,7 +47,7 @@ public:
 
     bool isEnabled(const QString &control) const { return !disabled_.contains(control); }
     QStringList entries(const QString &list) const { return entries_.value(list); }
-    QString statusText() const { return status_; }
+    QString statusText() const override { return status_; }
     const QStringList &statusHistory() const { return statusHistory_; }
     const QStringList &messages() const { return messages_; }
     int progressMaximum() const { return progressMaximum_; }
@@ -57,7 +64,9 @@ public:
 private:
     bool check(const QString &control, const char *what) const;
 
+    const control::Catalogue *names_;
     QHash<QString, QString> texts_;
+    QHash<QString, QString> toolTips_;
     QHash<QString, int> values_;
     QHash<QString, QStringList> entries_;
     QHash<QString, ButtonFace> faces_;

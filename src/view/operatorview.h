@@ -33,10 +33,15 @@ public:
     // Replaces a list's entries; nothing is selected afterwards.
     virtual void setEntries(const QString &list, const QStringList &entries) = 0;
 
+    // A control's tool tip.
+    virtual QString toolTip(const QString &control) const = 0;
+    virtual void setToolTip(const QString &control, const QString &tip) = 0;
+
     virtual ButtonFace buttonFace(const QString &button) const = 0;
     virtual void setButtonFace(const QString &button, ButtonFace face) = 0;
     // Enables or disables any control: buttons, frames, labels, lists.
     virtual void setControlEnabled(const QString &control, bool enabled) = 0;
+    virtual bool isControlEnabled(const QString &control) const = 0;
     void setButtonEnabled(const QString &button, bool enabled) { setControlEnabled(button, enabled); }
 
     // Timer_adc, Timer_amp, Timer_VOT.
@@ -47,6 +52,7 @@ public:
 
     // The first panel of the status bar.
     virtual void showStatus(const QString &text) = 0;
+    virtual QString statusText() const = 0;
     // A message the operator acknowledges (a modal box in the window).
     virtual void showMessage(const QString &text) = 0;
     virtual void setProgressMaximum(int maximum) = 0;

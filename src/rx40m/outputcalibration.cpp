@@ -1,0 +1,236 @@
+#include "rx40m/outputcalibration.h"
+
+#include "board/boardaccess.h"
+#include "board/boarddacline.h"
+#include "board/boardtestactions.h"
+#include "board/itemcodec.h"
+#include "common/clock.h"
+#include "link/adapterlink.h"
+#include "link/commands.h"
+#include "rx40m/acquisition.h"
+#include "rx40m/boardconnection.h"
+#include "rx40m/boardsession.h"
+#include "rx40m/datatable.h"
+#include "rx40m/itemwrites.h"
+#include "rx40m/rx40mcontrols.h"
+#include "rx40m/rx40mtexts.h"
+#include "view/operatorview.h"
+
+#include <cmath>
+
+namespace rx::rx40m {
+
+namespace {
+
+constexpr double lowTarget = 4.0;   // mA
+constexpr double highTarget = 20.0; // mA
+constexpr int zeroClearReadings = 6;
+constexpr int zeroClearPauseMs = 15;
+constexpr double zeroClearLowest = 3.0;
+constexpr double zeroClearHighest = 6.0;
+
+std::optional<double> meterValue(const QString &shown)
+{
+    bool ok = false;
+    const double v = shown.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+OutputCalibration::DacResult OutputCalibration::Command_rx9k_dacjz_Click()
+{
+    OperatorView &v = s_.view;
+    DacResult result;
+    v.setProgressMaximum(100);
+    v.showStatus(text::dacCalibrating);
+    acquisition_.leaveForOutput();
+    if (!connectBoard(s_, Connect::DacCalibration, [&v] { v.setProgressValue(9); })) {
+        v.setProgressValue(0);
+        return result;
+    }
+
+    v.setProgressValue(30);
+    s_.board.RX_9K_CMD(board::command::dacOutputMode);
+    auto measureAt = [this, &v](int code) {
+        s_.board.RX9K_DAC_WR(QString::number(code));
+        s_.clock.sleepMs(settleMs);
+        const QString shown = board::BoardTestActions::meterText(s_.link.Comm_Send(cmd::AmpMeter, meterTimeoutMs));
+        v.setText(control::Text_AMP, shown);
+        return shown;
+    };
+    result.firstReading = measureAt(firstCode);
+    v.setProgressValue(60);
+    result.secondReading = measureAt(secondCode);
+    v.setProgressValue(95);
+
+    // A reading that is no number, or two equal ones, gives no line: the
+    // previous codes, slope and offset stay.
+    const auto i1 = meterValue(result.firstReading);
+    const auto i2 = meterValue(result.secondReading);
+    QString failure;
+    if (!i1 || !i2)
+        failure = text::dacReadingInvalid;
+    else if (*i1 == *i2)
+        failure = text::dacReadingsEqual;
+    board::BoardDacLine line;
+    if (failure.isEmpty()) {
+        line.BoardDacSlope = (*i2 - *i1) / (secondCode - firstCode);
+        line.BoardDacOffset = *i1 - firstCode * line.BoardDacSlope;
+        if (!board::fitsDacWord(*line.codeFor(lowTarget)) || !board::fitsDacWord(*line.codeFor(highTarget)))
+            failure = text::dacCodesOutOfRange;
+    }
+    if (!failure.isEmpty()) {
+        v.setProgressValue(0);
+        v.showStatus(failure);
+        return result;
+    }
+    s_.numbers.DAC_HI_OUT = *i2;
+    s_.numbers.BoardDacSlope = line.BoardDacSlope;
+    s_.numbers.BoardDacOffset = line.BoardDacOffset;
+    table_.set(address::dacLow, board::codeText(*line.codeFor(lowTarget)));
+    table_.set(address::dacHigh, board::codeText(*line.codeFor(highTarget)));
+
+    s_.board.RX40_ACT();
+    ItemWrites writes(s_);
+    if (!writes.write(address::dacLow, table_.text(address::dacLow), QStringLiteral("U16"))
+        || !writes.write(address::dacHigh, table_.text(address::dacHigh), QStringLiteral("U16"))) {
+        v.setProgressValue(0);
+        writes.reportFailure();
+        return result;
+    }
+    v.setProgressValue(100);
+    if (!writes.save()) {
+        v.setProgressValue(0);
+        writes.reportFailure();
+        return result;
+    }
+    v.setProgressValue(0);
+    v.showStatus(text::dacCalibrated);
+    s_.clock.sleepMs(50);
+    result.succeeded = true;
+    return result;
+}
+
+bool OutputCalibration::refuseUnlessNumbers(int address)
+{
+    const QStringList bad = table_.itemsWithoutNumber({address});
+    if (bad.isEmpty())
+        return false;
+    s_.view.showMessage(text::itemsNotNumbers + bad.join(QStringLiteral("、")));
+    return true;
+}
+
+bool OutputCalibration::fixedOutput(int address, const QString &status, int settleAfterModeMs)
+{
+    if (refuseUnlessNumbers(address))
+        return false;
+    s_.view.showStatus(status);
+    if (!connectBoard(s_, address == address::dacLow ? Connect::Output4mA : Connect::Output20mA))
+        return false;
+    s_.view.setButtonFace(control::Command_adc_en, ButtonFace::Green);
+    acquisition_.leaveForOutput();
+    s_.board.RX_9K_CMD(board::command::dacOutputMode);
+    s_.clock.sleepMs(settleAfterModeMs);
+    return ItemWrites::accepted(s_.board.RX9K_DAC_WR(table_.text(address)));
+}
+
+bool OutputCalibration::Command_4maout_Click()
+{
+    return fixedOutput(address::dacLow, text::output4mA, 50);
+}
+
+bool OutputCalibration::Command_20maout_Click()
+{
+    return fixedOutput(address::dacHigh, text::output20mA, 30);
+}
+
+bool OutputCalibration::itemDoubleClicked(int address)
+{
+    if (address != address::dacLow && address != address::dacHigh)
+        return false;
+    if (refuseUnlessNumbers(address))
+        return false;
+    ItemWrites writes(s_);
+    if (writes.write(address, table_.text(address), QStringLiteral("U16")))
+        return true;
+    s_.view.showStatus(text::writeFailed(writes.failedItem()));
+    return false;
+}
+
+bool OutputCalibration::unstable(const QString (&r)[6])
+{
+    return r[0] != r[1] && r[1] != r[2] && r[2] != r[3] && r[3] != r[4] && r[4] != r[5] && r[0] != r[5];
+}
+
+bool OutputCalibration::Command_clear_Click()
+{
+    OperatorView &v = s_.view;
+    if (table_.text(address::calibrationZero).isEmpty()) {
+        v.showMessage(text::zeroClearNeedsRead);
+        return false;
+    }
+    auto reading = [this] {
+        return board::BoardTestActions::meterText(s_.link.Comm_Send(cmd::AmpMeter, meterTimeoutMs));
+    };
+    QString readings[zeroClearReadings];
+    for (QString &r : readings) {
+        r = reading();
+        s_.clock.sleepMs(zeroClearPauseMs);
+    }
+    v.setText(control::Text_AMP, reading());
+    if (unstable(readings)) {
+        v.showMessage(text::ammeterUnstable);
+        return false;
+    }
+    const double current = board::leadingNumber(v.text(control::Text_AMP));
+    if (current > zeroClearHighest || current < zeroClearLowest) {
+        v.showMessage(text::notInZeroClearRange);
+        return false;
+    }
+    if (table_.number(address::zeroClear) == 0) {
+        const double cleared = table_.number(address::calibrationZero) - current * 1000;
+        table_.set(address::zeroClear, board::codeText(cleared));
+        v.setText(control::Command_clear, text::zeroCleared);
+    } else {
+        table_.set(address::zeroClear, QStringLiteral("0"));
+        v.setText(control::Command_clear, text::zeroRestored);
+    }
+
+    v.setControlEnabled(control::Command_clear, false);
+    if (!connectBoard(s_, Connect::ZeroClear)) {
+        v.setControlEnabled(control::Command_clear, true);
+        return false;
+    }
+    ItemWrites writes(s_);
+    const bool saved =
+        writes.write(address::zeroClear, table_.text(address::zeroClear), QStringLiteral("U16")) && writes.save();
+    if (!saved)
+        writes.reportFailure();
+    v.setControlEnabled(control::Command_clear, true);
+    return saved;
+}
+
+void OutputCalibration::Command_dz_Click()
+{
+    if (!acquisition_.requireReadAll())
+        return;
+    const QString zero = table_.text(address::zeroDisplay);
+    table_.set(address::zeroDisplay, table_.text(address::fullDisplay));
+    table_.set(address::fullDisplay, zero);
+}
+
+void OutputCalibration::refreshSourceToolTip()
+{
+    const QString source = s_.view.text(control::ComboBox_si);
+    const QString vref = s_.view.text(control::ComboBox_9k_vref);
+    if (source.isEmpty() || vref.isEmpty())
+        return;
+    const double milliamps = board::leadingNumber(source) / 4096 * board::leadingNumber(vref);
+    s_.view.setToolTip(control::ComboBox_si,
+                       text::sourceTipPrefix + QString::number(milliamps, 'f', 2) + QStringLiteral("mA"));
+}
+
+} // namespace rx::rx40m
