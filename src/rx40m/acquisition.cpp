@@ -19,7 +19,6 @@ namespace rx::rx40m {
 
 namespace {
 
-constexpr int sampleIntervalMs = 80;
 constexpr double adcFullScale = 32768.0;
 constexpr double sourceSteps = 4095.0; // the source setting's converter, as the board's check divides
 
@@ -174,11 +173,11 @@ void Acquisition::Timer_adc_Timer()
         Text_adc_Change();
     }
     if (inBridgeMode())
-        bridgeCheck();
+        showBridgeCheck();
 }
 
 // Shown on every second tick: a tick that finds the check standing clears it.
-void Acquisition::bridgeCheck()
+void Acquisition::showBridgeCheck()
 {
     OperatorView &v = s_.view;
     if (!v.statusText().isEmpty()) {
@@ -189,12 +188,17 @@ void Acquisition::bridgeCheck()
     const double source = board::leadingNumber(v.text(control::ComboBox_si));
     const double adc = board::leadingNumber(v.text(control::Text_adc));
     const double volts = std::round((adc / adcFullScale * vref + source / sourceSteps * vref) * 1000.0) / 1000.0;
+    // Compared in whole millivolts, so that a voltage on a bound is on it
+    // and not a rounding error to one side.
+    const long long mv = std::llround(volts * 1000.0);
+    const long long low = std::llround((vref / 2 - 0.2) * 1000.0);
+    const long long high = std::llround((vref / 2 + 0.2) * 1000.0);
     QString verdict;
-    if (volts > vref / 2 - 0.2 && volts < vref / 2 + 0.2)
+    if (mv > low && mv < high)
         verdict = text::sourceOk;
-    else if (volts < vref / 2 - 0.2)
+    else if (mv < low)
         verdict = text::sourceTooSmall;
-    else if (volts > vref / 2 + 0.2)
+    else if (mv > high)
         verdict = text::sourceTooLarge;
     v.showStatus(text::commonModeVoltage + QString::number(volts) + QStringLiteral("V") + verdict);
 }

@@ -53,8 +53,11 @@ public:
     void Command1_Click();
     void ComboBox_num_Click();
 
+    // The bridge-voltage mode's current-source check on the status bar; a
+    // check that stands is cleared instead, so it shows every second time.
+    void showBridgeCheck();
+
 private:
-    void bridgeCheck();
     int averagingCount() const;
 
     BoardSession &s_;

@@ -16,6 +16,11 @@ namespace rx::testsupport {
 // the order it shows it, with the last state of every button and timer.
 class RecordingView : public MemoryOperatorView {
 public:
+    explicit RecordingView(const control::Catalogue &names = control::mainWindowCatalogue())
+        : MemoryOperatorView(names)
+    {
+    }
+
     void setButtonFace(const QString &button, ButtonFace face) override
     {
         MemoryOperatorView::setButtonFace(button, face);
