@@ -12,7 +12,12 @@ namespace rxcal {
 // on standard error.
 class ConsoleView final : public rx::MemoryOperatorView {
 public:
-    explicit ConsoleView(rx::StatusSink &status) : status_(status) {}
+    // The main window's controls unless another window's are named.
+    explicit ConsoleView(rx::StatusSink &status,
+                         const rx::control::Catalogue &names = rx::control::mainWindowCatalogue())
+        : MemoryOperatorView(names), status_(status)
+    {
+    }
 
     void showStatus(const QString &text) override
     {
