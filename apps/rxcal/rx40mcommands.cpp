@@ -33,7 +33,12 @@ class BoardWindowSession {
 public:
     explicit BoardWindowSession(Session &s)
         : view_(s.status, control::catalogue()), image_(*s.profile), owi_(*s.link, image_), board_(owi_),
-          ops_(BoardSession{view_, board_, *s.link, s.clock, SharedDacNumbers{slope_, offset_, highReading_}, {},
+          ops_(BoardSession{view_,
+                            board_,
+                            *s.link,
+                            s.clock,
+                            SharedDacNumbers{slope_, offset_, highReading_},
+                            {},
                             s.profile->rx40mTypeCode})
     {
         ops_.table().fillLists();

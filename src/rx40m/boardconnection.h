@@ -9,7 +9,16 @@ struct BoardSession;
 
 // The operations that bring the board into communication before they talk
 // to it; each has its own way of doing it (connectionVariant()).
-enum class Connect { ReadAll, WriteAll, ApplySettings, AcquisitionOn, DacCalibration, Output20mA, Output4mA, ZeroClear };
+enum class Connect {
+    ReadAll,
+    WriteAll,
+    ApplySettings,
+    AcquisitionOn,
+    DacCalibration,
+    Output20mA,
+    Output4mA,
+    ZeroClear
+};
 
 // How one operation brings the board into communication. An attempt is:
 // ["POWER_OFF!", pause,] activation, [pause,] read of address 0 as "U8".

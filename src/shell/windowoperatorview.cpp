@@ -35,9 +35,8 @@ WindowOperatorView::WindowOperatorView(Surface surface) : surface_(std::move(sur
 WindowOperatorView::WindowOperatorView(frmTest &window)
     : WindowOperatorView(Surface{[&window] { return window.clientArea(); },
                                  [&window](const QString &text) { window.showStatus(text); },
-                                 [&window] { return window.statusText(); },
-                                 [&window] { return window.progressBar(); }, &window.services().prompt,
-                                 &window.guard()})
+                                 [&window] { return window.statusText(); }, [&window] { return window.progressBar(); },
+                                 &window.services().prompt, &window.guard()})
 {
 }
 

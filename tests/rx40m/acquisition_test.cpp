@@ -164,8 +164,8 @@ TEST(BridgeCheck, AcceptsTheWindowAroundHalfTheReferenceBoundsExcluded)
         b.view.setText(control::Text_adc, QString::number(adc));
         b.view.showStatus(QString());
         b.ops.acquisition().showBridgeCheck();
-        EXPECT_EQ(b.view.statusText(), text::commonModeVoltage + QString::number(c.millivolts / 1000.0)
-                                            + QStringLiteral("V") + *c.verdict)
+        EXPECT_EQ(b.view.statusText(),
+                  text::commonModeVoltage + QString::number(c.millivolts / 1000.0) + QStringLiteral("V") + *c.verdict)
             << c.millivolts;
     }
 }

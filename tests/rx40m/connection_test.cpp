@@ -46,12 +46,12 @@ const Variant variants[] = {
      "P 100 A 100 R"},
     {"write all", Connect::WriteAll,
      "P 100 A 100 R M 50 P 100 A 100 R M 50 P 100 A 100 R M 50 P 100 A 100 R M 50 P 100 A 100 R X", "P 100 A 100 R"},
-    {"apply settings", Connect::ApplySettings,
-     "P 100 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R X", "P 100 A 100 R"},
+    {"apply settings", Connect::ApplySettings, "P 100 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R X",
+     "P 100 A 100 R"},
     {"acquisition on", Connect::AcquisitionOn,
      "P 100 A 100 R M 50 P 100 A 100 R M 50 P 100 A 100 R M 50 P 100 A 100 R M 50 P 100 A 100 R", "P 100 A 100 R"},
-    {"DAC calibration", Connect::DacCalibration,
-     "P 100 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R", "P 100 A 100 R"},
+    {"DAC calibration", Connect::DacCalibration, "P 100 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R",
+     "P 100 A 100 R"},
     {"20 mA output", Connect::Output20mA, "P 100 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R",
      "P 100 A 100 R"},
     {"4 mA output", Connect::Output4mA, "P P 100 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R M 50 A 100 R",
@@ -79,11 +79,10 @@ TEST_P(ConnectionVariants, AnAnsweringBoardTakesOneAttempt)
     EXPECT_TRUE(b.view.messages().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, ConnectionVariants, ::testing::ValuesIn(variants),
-                         [](const auto &info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(u' ', u'_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Operations, ConnectionVariants, ::testing::ValuesIn(variants), [](const auto &info) {
+    QString name = QString::fromLatin1(info.param.name);
+    return name.replace(u' ', u'_').toStdString();
+});
 
 TEST(Connection, TheLaterAttemptThatSucceedsEndsTheSequence)
 {

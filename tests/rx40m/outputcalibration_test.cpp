@@ -84,8 +84,8 @@ TEST(FixedOutputs, DriveTheStoredCodesInDacOutputMode)
     b.setItem(40, QStringLiteral("3600"));
     b.setItem(42, QStringLiteral("17400"));
     ASSERT_TRUE(b.ops.output().Command_4maout_Click());
-    EXPECT_EQ(b.commands().mid(0, 3), (QStringList{QStringLiteral("POWER_OFF!"), QStringLiteral("POWER_OFF!"),
-                                                   QStringLiteral("pause 100")}));
+    EXPECT_EQ(b.commands().mid(0, 3),
+              (QStringList{QStringLiteral("POWER_OFF!"), QStringLiteral("POWER_OFF!"), QStringLiteral("pause 100")}));
     EXPECT_EQ(b.commands().mid(b.commands().size() - 3),
               (QStringList{QStringLiteral("OWIWA=255N=0D=85"), QStringLiteral("pause 50"),
                            QStringLiteral("OWIWA=240N=1D=16E=14")}));

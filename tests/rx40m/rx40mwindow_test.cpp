@@ -156,7 +156,8 @@ TEST(Rx40mWindow, AcquisitionColoursAndTimers)
     r.tick(control::Timer_adc);
     r.tick(control::Timer_adc);
     EXPECT_NE(r.text(control::Text_adc), text::dashes);
-    EXPECT_TRUE(r.ctl<QLabel>(control::BFB)->text().startsWith(QStringLiteral("S="))) << r.ctl<QLabel>(control::BFB)->text().toStdString();
+    EXPECT_TRUE(r.ctl<QLabel>(control::BFB)->text().startsWith(QStringLiteral("S=")))
+        << r.ctl<QLabel>(control::BFB)->text().toStdString();
     r.click(control::Command_adc_en);
     EXPECT_EQ(r.state(control::Command_adc_en), shell::StepState::Face);
     EXPECT_FALSE(r.ctl(control::Frame6)->isEnabled());

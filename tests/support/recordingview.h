@@ -16,8 +16,7 @@ namespace rx::testsupport {
 // the order it shows it, with the last state of every button and timer.
 class RecordingView : public MemoryOperatorView {
 public:
-    explicit RecordingView(const control::Catalogue &names = control::mainWindowCatalogue())
-        : MemoryOperatorView(names)
+    explicit RecordingView(const control::Catalogue &names = control::mainWindowCatalogue()) : MemoryOperatorView(names)
     {
     }
 

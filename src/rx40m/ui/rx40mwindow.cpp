@@ -47,10 +47,9 @@ void setPoints(QWidget *w, double points)
 
 Rx40mWindow::Rx40mWindow(shell::frmTest &main, QWidget *parent)
     : QMainWindow(parent), main_(main), client_(new QWidget), layout_(client_),
-      view_(shell::WindowOperatorView::Surface{[this] { return client_; },
-                                               [this](const QString &text) { showStatus(text); },
-                                               [this] { return statusText(); }, [this] { return ProgressBar1; },
-                                               &main.services().prompt, &main.guard()}),
+      view_(shell::WindowOperatorView::Surface{
+          [this] { return client_; }, [this](const QString &text) { showStatus(text); },
+          [this] { return statusText(); }, [this] { return ProgressBar1; }, &main.services().prompt, &main.guard()}),
       owi_(main.services().link, main.state().ram_image), board_(owi_)
 {
     setObjectName(QStringLiteral("RX_40M"));
@@ -213,8 +212,8 @@ void Rx40mWindow::buildAcquisitionFrame()
     bfb->setToolTip(QStringLiteral("传感器信号的绝对电压值"));
     caption(f6, control::ComboBox_cj, QStringLiteral("采集滤波:"), at(244, 148, 72, 22));
     list(f6, control::ComboBox_cj, at(320, 148, 60, 22))
-        ->setToolTip(QStringLiteral(
-            "采集数据不稳定时请将此值变大，数据就会稳定，此值不影响变送器的最终输出速率很数据精度"));
+        ->setToolTip(
+            QStringLiteral("采集数据不稳定时请将此值变大，数据就会稳定，此值不影响变送器的最终输出速率很数据精度"));
     caption(f6, control::Text1_disp, QStringLiteral("测量值:"), at(4, 192, 58, 22));
     QLineEdit *display = meterText(f6, control::Text1_disp, at(66, 178, 200, 50));
     display->setAlignment(Qt::AlignCenter);

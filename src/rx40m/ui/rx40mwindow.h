@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chip/owiaccess.h"
 #include "board/boardaccess.h"
+#include "chip/owiaccess.h"
 #include "rx40m/rx40moperations.h"
 #include "shell/proportionallayout.h"
 #include "shell/windowoperatorview.h"
