@@ -24,9 +24,11 @@ public:
     // Sets a text box's or label's text; a list selects the entry with that
     // text (an editable list shows the text as it stands).
     virtual void setText(const QString &control, const QString &text) = 0;
-    // List index (-1 = nothing selected), or 1/0 for a check box or option button.
+    // List index (-1 = nothing selected), 1/0 for a check box or option
+    // button, or a progress bar's value.
     virtual int value(const QString &control) const = 0;
-    // Selects a list entry or sets a check box / option button. Only the
+    // Selects a list entry, sets a check box / option button or a progress
+    // bar. Only the
     // control itself changes; callers copy to twins themselves.
     virtual void setValue(const QString &control, int value) = 0;
     virtual int entryCount(const QString &list) const = 0;
