@@ -39,7 +39,8 @@ public:
                             s.clock,
                             SharedDacNumbers{slope_, offset_, highReading_},
                             {},
-                            s.profile->rx40mTypeCode})
+                            s.profile->rx40mTypeCode,
+                            &DataTable::itemName})
     {
         ops_.table().fillLists();
         view_.setControlEnabled(control::Command_rx9k_wr, false);

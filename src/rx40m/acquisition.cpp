@@ -1,14 +1,16 @@
 #include "rx40m/acquisition.h"
 
+#include "boardwindow/outputsteps.h"
+
 #include "board/boardaccess.h"
 #include "board/itemcodec.h"
+#include "boardwindow/boardsession.h"
+#include "boardwindow/itemwrites.h"
 #include "coefficients/polyfit.h"
 #include "common/clock.h"
 #include "link/commands.h"
 #include "rx40m/boardconnection.h"
-#include "rx40m/boardsession.h"
 #include "rx40m/datatable.h"
-#include "rx40m/itemwrites.h"
 #include "rx40m/rx40mcontrols.h"
 #include "rx40m/rx40mtexts.h"
 #include "view/operatorview.h"
@@ -74,7 +76,7 @@ void Acquisition::switchOn()
     // Zero clear and offset stay off while the points are collected; write all saves them.
     table_.set(address::zeroClear, QStringLiteral("0"));
     table_.set(address::offset, QStringLiteral("0"));
-    ItemWrites writes(s_);
+    boardwindow::ItemWrites writes(s_);
     if (!writes.write(address::zeroClear, QStringLiteral("0"), QStringLiteral("U16"))
         || !writes.write(address::offset, QStringLiteral("0"), QStringLiteral("U16"))) {
         v.setButtonFace(control::Command_adc_en, ButtonFace::Face);
@@ -109,24 +111,12 @@ void Acquisition::switchOff()
 
 void Acquisition::leaveAfterWriteAll()
 {
-    OperatorView &v = s_.view;
-    v.setTimerRunning(control::Timer_adc, false);
-    v.setButtonFace(control::Command_adc_en, ButtonFace::Face);
-    s_.board.RX_9K_CMD(board::command::release);
-    v.setText(control::Text_adc, text::dashes);
-    v.setText(control::Text1_disp, text::dashes);
-    v.setTimerRunning(control::Timer1, true);
-    v.setControlEnabled(control::Frame6, false);
+    boardwindow::leaveAcquisitionAfterWriteAll(s_, control::Text1_disp);
 }
 
 void Acquisition::leaveForOutput()
 {
-    OperatorView &v = s_.view;
-    v.setButtonFace(control::Command_adc_en, ButtonFace::Face);
-    v.setTimerRunning(control::Timer_adc, false);
-    v.setText(control::Text_adc, text::dashes);
-    v.setText(control::Text1_disp, text::dashes);
-    v.setTimerRunning(control::Timer1, true);
+    boardwindow::leaveAcquisitionForOutput(s_.view, control::Text1_disp);
 }
 
 void Acquisition::Command_YL_Click()
@@ -250,7 +240,7 @@ bool Acquisition::fitIntoItems()
 
 bool Acquisition::sendCoefficients()
 {
-    ItemWrites writes(s_);
+    boardwindow::ItemWrites writes(s_);
     for (int a : address::coefficients) {
         if (!writes.write(a, table_.text(a), QStringLiteral("UF"))) {
             writes.reportFailure();

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "boardwindow/boardsession.h"
+
 #include <QString>
 
 #include <cstdint>
 
 namespace rx::rx40m {
 
-struct BoardSession;
+using boardwindow::BoardSession;
 class DataTable;
 
 // Step 6 of the board window: the live acquisition (raw ADC value and the

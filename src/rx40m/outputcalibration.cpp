@@ -1,17 +1,19 @@
 #include "rx40m/outputcalibration.h"
 
+#include "boardwindow/outputsteps.h"
+
 #include "board/boardaccess.h"
 #include "board/boarddacline.h"
 #include "board/boardtestactions.h"
 #include "board/itemcodec.h"
+#include "boardwindow/boardsession.h"
+#include "boardwindow/itemwrites.h"
 #include "common/clock.h"
 #include "link/adapterlink.h"
 #include "link/commands.h"
 #include "rx40m/acquisition.h"
 #include "rx40m/boardconnection.h"
-#include "rx40m/boardsession.h"
 #include "rx40m/datatable.h"
-#include "rx40m/itemwrites.h"
 #include "rx40m/rx40mcontrols.h"
 #include "rx40m/rx40mtexts.h"
 #include "view/operatorview.h"
@@ -22,21 +24,10 @@ namespace rx::rx40m {
 
 namespace {
 
-constexpr double lowTarget = 4.0;   // mA
-constexpr double highTarget = 20.0; // mA
 constexpr int zeroClearReadings = 6;
 constexpr int zeroClearPauseMs = 15;
 constexpr double zeroClearLowest = 3.0;
 constexpr double zeroClearHighest = 6.0;
-
-std::optional<double> meterValue(const QString &shown)
-{
-    bool ok = false;
-    const double v = shown.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 } // namespace
 
@@ -52,51 +43,25 @@ OutputCalibration::DacResult OutputCalibration::Command_rx9k_dacjz_Click()
         return result;
     }
 
-    v.setProgressValue(30);
-    s_.board.RX_9K_CMD(board::command::dacOutputMode);
-    auto measureAt = [this, &v](int code) {
-        s_.board.RX9K_DAC_WR(QString::number(code));
-        s_.clock.sleepMs(settleMs);
-        const QString shown = board::BoardTestActions::meterText(s_.link.Comm_Send(cmd::AmpMeter, meterTimeoutMs));
-        v.setText(control::Text_AMP, shown);
-        return shown;
-    };
-    result.firstReading = measureAt(firstCode);
-    v.setProgressValue(60);
-    result.secondReading = measureAt(secondCode);
-    v.setProgressValue(95);
-
-    // A reading that is no number, or two equal ones, gives no line: the
-    // previous codes, slope and offset stay.
-    const auto i1 = meterValue(result.firstReading);
-    const auto i2 = meterValue(result.secondReading);
-    QString failure;
-    if (!i1 || !i2)
-        failure = text::dacReadingInvalid;
-    else if (*i1 == *i2)
-        failure = text::dacReadingsEqual;
-    board::BoardDacLine line;
-    if (failure.isEmpty()) {
-        line.BoardDacSlope = (*i2 - *i1) / (secondCode - firstCode);
-        line.BoardDacOffset = *i1 - firstCode * line.BoardDacSlope;
-        if (!board::fitsDacWord(*line.codeFor(lowTarget)) || !board::fitsDacWord(*line.codeFor(highTarget)))
-            failure = text::dacCodesOutOfRange;
-    }
-    if (!failure.isEmpty()) {
+    const boardwindow::DacMeasurement m = boardwindow::measureDacLine(s_, {firstCode, secondCode, settleMs, settleMs});
+    result.firstReading = m.firstReading;
+    result.secondReading = m.secondReading;
+    // No line: the previous codes, slope, offset and high reading stay.
+    if (!m.line) {
         v.setProgressValue(0);
-        v.showStatus(failure);
+        v.showStatus(m.failure);
         return result;
     }
-    s_.numbers.DAC_HI_OUT = *i2;
-    s_.numbers.BoardDacSlope = line.BoardDacSlope;
-    s_.numbers.BoardDacOffset = line.BoardDacOffset;
-    table_.set(address::dacLow, board::codeText(*line.codeFor(lowTarget)));
-    table_.set(address::dacHigh, board::codeText(*line.codeFor(highTarget)));
+    s_.numbers.DAC_HI_OUT = m.secondMilliamps;
+    s_.numbers.BoardDacSlope = m.line->BoardDacSlope;
+    s_.numbers.BoardDacOffset = m.line->BoardDacOffset;
+    table_.set(address::dacLow, m.lowCode);
+    table_.set(address::dacHigh, m.highCode);
 
     s_.board.RX40_ACT();
-    ItemWrites writes(s_);
-    if (!writes.write(address::dacLow, table_.text(address::dacLow), QStringLiteral("U16"))
-        || !writes.write(address::dacHigh, table_.text(address::dacHigh), QStringLiteral("U16"))) {
+    boardwindow::ItemWrites writes(s_);
+    if (!writes.write(address::dacLow, m.lowCode, QStringLiteral("U16"))
+        || !writes.write(address::dacHigh, m.highCode, QStringLiteral("U16"))) {
         v.setProgressValue(0);
         writes.reportFailure();
         return result;
@@ -130,11 +95,7 @@ bool OutputCalibration::fixedOutput(int address, const QString &status, int sett
     s_.view.showStatus(status);
     if (!connectBoard(s_, address == address::dacLow ? Connect::Output4mA : Connect::Output20mA))
         return false;
-    s_.view.setButtonFace(control::Command_adc_en, ButtonFace::Green);
-    acquisition_.leaveForOutput();
-    s_.board.RX_9K_CMD(board::command::dacOutputMode);
-    s_.clock.sleepMs(settleAfterModeMs);
-    return ItemWrites::accepted(s_.board.RX9K_DAC_WR(table_.text(address)));
+    return boardwindow::driveDacCode(s_, control::Text1_disp, settleAfterModeMs, table_.text(address));
 }
 
 bool OutputCalibration::Command_4maout_Click()
@@ -153,7 +114,7 @@ bool OutputCalibration::itemDoubleClicked(int address)
         return false;
     if (refuseUnlessNumbers(address))
         return false;
-    ItemWrites writes(s_);
+    boardwindow::ItemWrites writes(s_);
     if (writes.write(address, table_.text(address), QStringLiteral("U16")))
         return true;
     s_.view.showStatus(text::writeFailed(writes.failedItem()));
@@ -204,7 +165,7 @@ bool OutputCalibration::Command_clear_Click()
         v.setControlEnabled(control::Command_clear, true);
         return false;
     }
-    ItemWrites writes(s_);
+    boardwindow::ItemWrites writes(s_);
     const bool saved =
         writes.write(address::zeroClear, table_.text(address::zeroClear), QStringLiteral("U16")) && writes.save();
     if (!saved)

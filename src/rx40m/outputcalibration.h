@@ -1,12 +1,14 @@
 #pragma once
 
+#include "boardwindow/boardsession.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace rx::rx40m {
 
-struct BoardSession;
+using boardwindow::BoardSession;
 class Acquisition;
 class DataTable;
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "boardwindow/adapterwatch.h"
+#include "boardwindow/boardsession.h"
 #include "rx40m/acquisition.h"
-#include "rx40m/adapterwatch.h"
-#include "rx40m/boardsession.h"
 #include "rx40m/datatable.h"
 #include "rx40m/outputcalibration.h"
 #include "rx40m/tabletransfer.h"
 
 namespace rx::rx40m {
+
+using boardwindow::BoardSession;
+using boardwindow::SharedDacNumbers;
 
 // Everything the RX-40M board window does, without the window: the window
 // and the command line drive the same operations on their own view.
@@ -30,7 +33,7 @@ public:
     Acquisition &acquisition() { return acquisition_; }
     TableTransfer &transfer() { return transfer_; }
     OutputCalibration &output() { return output_; }
-    AdapterWatch &adapter() { return adapter_; }
+    boardwindow::AdapterWatch &adapter() { return adapter_; }
 
 private:
     BoardSession session_;
@@ -38,7 +41,7 @@ private:
     Acquisition acquisition_;
     TableTransfer transfer_;
     OutputCalibration output_;
-    AdapterWatch adapter_;
+    boardwindow::AdapterWatch adapter_;
 };
 
 } // namespace rx::rx40m

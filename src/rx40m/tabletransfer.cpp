@@ -1,13 +1,13 @@
 #include "rx40m/tabletransfer.h"
 
 #include "board/boardaccess.h"
+#include "boardwindow/boardsession.h"
+#include "boardwindow/itemwrites.h"
 #include "common/clock.h"
 #include "link/commands.h"
 #include "rx40m/acquisition.h"
 #include "rx40m/boardconnection.h"
-#include "rx40m/boardsession.h"
 #include "rx40m/datatable.h"
-#include "rx40m/itemwrites.h"
 #include "rx40m/rx40mcontrols.h"
 #include "rx40m/rx40mtexts.h"
 #include "view/operatorview.h"
@@ -101,19 +101,19 @@ bool TableTransfer::Command_rx9k_rd_Click()
     return unread_.isEmpty();
 }
 
-bool TableTransfer::writeSettingWords(ItemWrites &writes, int &progress)
+bool TableTransfer::writeSettingWords(boardwindow::ItemWrites &writes, int &progress)
 {
     for (int low = 0; low < 6; low += 2) {
         const double value = table_.number(low) + 256 * table_.number(low + 1);
         const QString what = DataTable::itemName(low) + QStringLiteral("/") + DataTable::itemName(low + 1);
-        if (!writes.writeWord(low, value, what))
+        if (!writes.writeNamed(low, QString::number(value, 'f', 0), QStringLiteral("U16"), what))
             return false;
         s_.view.setProgressValue(++progress);
     }
     return true;
 }
 
-void TableTransfer::failWrite(ItemWrites &writes)
+void TableTransfer::failWrite(boardwindow::ItemWrites &writes)
 {
     // Nothing was saved: the board keeps its saved data after the next power-up.
     s_.board.RX_9K_CMD(board::command::release);
@@ -138,7 +138,7 @@ bool TableTransfer::Command4_Click()
     v.setProgressMaximum(applyProgressMaximum);
     int progress = progressStart;
     v.setProgressValue(progress);
-    ItemWrites writes(s_);
+    boardwindow::ItemWrites writes(s_);
     if (!writeSettingWords(writes, progress) || !writes.save()) {
         failWrite(writes);
         return false;
@@ -176,7 +176,7 @@ bool TableTransfer::Command_rx9k_wr_Click()
     int progress = progressStart;
     v.setProgressValue(progress);
 
-    ItemWrites writes(s_);
+    boardwindow::ItemWrites writes(s_);
     table_.set(address::productType, QString::number(s_.typeCode));
     bool written = writeSettingWords(writes, progress);
     for (const ReadStep &step : writeOrder()) {

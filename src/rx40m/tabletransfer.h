@@ -1,12 +1,15 @@
 #pragma once
 
+#include "boardwindow/boardsession.h"
+#include "boardwindow/itemwrites.h"
+
 #include <QStringList>
 
 #include <vector>
 
 namespace rx::rx40m {
 
-struct BoardSession;
+using boardwindow::BoardSession;
 class Acquisition;
 class DataTable;
 class ItemWrites;
@@ -42,8 +45,8 @@ public:
     const QStringList &unreadItems() const { return unread_; }
 
 private:
-    bool writeSettingWords(ItemWrites &writes, int &progress);
-    void failWrite(ItemWrites &writes);
+    bool writeSettingWords(boardwindow::ItemWrites &writes, int &progress);
+    void failWrite(boardwindow::ItemWrites &writes);
 
     BoardSession &s_;
     DataTable &table_;

@@ -124,7 +124,7 @@ struct Rx40mBench : testsupport::BenchServices {
     std::function<QString(const QString &, const QString &)> filter;
     PauseRecorder pauses{clock(), sent};
     Rx40mOperations ops{BoardSession{view, access, link, pauses, SharedDacNumbers{slope, offset, highReading},
-                                     [this] { ++adapterSearches; }, 40}};
+                                     [this] { ++adapterSearches; }, 40, &DataTable::itemName}};
 };
 
 } // namespace rx::rx40m::test

@@ -22,9 +22,7 @@ using namespace shell::controls;
 
 namespace {
 
-constexpr int timer1IntervalMs = 300;
 constexpr int sampleIntervalMs = 80;
-constexpr int statusPanelWidth = 120; // panels 2 and 3
 
 QRect at(int x, int y, int w, int h)
 {
@@ -46,25 +44,16 @@ void setPoints(QWidget *w, double points)
 } // namespace
 
 Rx40mWindow::Rx40mWindow(shell::frmTest &main, QWidget *parent)
-    : QMainWindow(parent), main_(main), client_(new QWidget), layout_(client_),
-      view_(shell::WindowOperatorView::Surface{
-          [this] { return client_; }, [this](const QString &text) { showStatus(text); },
-          [this] { return statusText(); }, [this] { return ProgressBar1; }, &main.services().prompt, &main.guard()}),
-      owi_(main.services().link, main.state().ram_image), board_(owi_)
+    : BoardWindowShell(main, QStringLiteral("RX_40M"), text::windowCaption, designSize, parent)
 {
-    setObjectName(QStringLiteral("RX_40M"));
-    setWindowTitle(text::windowCaption);
-    setCentralWidget(client_);
-    client_->resize(designSize);
-    build();
-    resize(designSize.width(), designSize.height() + StatusBar1->sizeHint().height());
-    client_->installEventFilter(this);
-
-    shell::ProgramState &state = main.state();
-    operations_ = std::make_unique<Rx40mOperations>(
-        BoardSession{view_, board_, main.services().link, main.services().clock,
-                     SharedDacNumbers{state.BoardDacSlope, state.BoardDacOffset, state.DAC_HI_OUT},
-                     [&main] { main.Command_LJ_EVM_Click(); }, main.services().profile.rx40mTypeCode});
+    buildSettingsFrames();
+    buildRangeFrames();
+    buildAcquisitionFrame();
+    buildCommandFrames();
+    finishBuilding(at(8, 540, 784, 14), QStringLiteral("RX-40M"), text::windowCaption.section(u'/', 1),
+                   sampleIntervalMs);
+    operations_ =
+        std::make_unique<Rx40mOperations>(session(&DataTable::itemName, main.services().profile.rx40mTypeCode));
     wire();
 }
 
@@ -78,41 +67,9 @@ QLineEdit *Rx40mWindow::itemBox(QWidget *parent, int address, QRect place, const
     return box;
 }
 
-void Rx40mWindow::build()
-{
-    buildSettingsFrames();
-    buildRangeFrames();
-    buildAcquisitionFrame();
-    buildCommandFrames();
-
-    ProgressBar1 = new QProgressBar(client_);
-    ProgressBar1->setObjectName(control::ProgressBar1);
-    ProgressBar1->setGeometry(at(8, 540, 784, 14));
-    ProgressBar1->setTextVisible(false);
-
-    StatusBar1 = statusBar();
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    for (int k = 0; k < 3; ++k) {
-        panels_[k] = new QLabel;
-        panels_[k]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(k + 1));
-        panels_[k]->setFrameShape(QFrame::Panel);
-        panels_[k]->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(panels_[k]);
-    }
-    panels_[1]->setText(QStringLiteral("RX-40M"));
-    panels_[2]->setText(text::windowCaption.section(u'/', 1));
-    fitStatusPanels();
-
-    Timer1 = new shell::GuardedTimer(main_.guard(), control::Timer1, client_);
-    Timer1->setInterval(timer1IntervalMs);
-    Timer_adc = new shell::GuardedTimer(main_.guard(), control::Timer_adc, client_);
-    Timer_adc->setInterval(sampleIntervalMs);
-}
-
 void Rx40mWindow::buildSettingsFrames()
 {
-    auto *f1 = frame(client_, control::Frame1, QStringLiteral("硬件参数设置      步骤(1)"), at(8, 6, 384, 148));
+    auto *f1 = frame(clientArea(), control::Frame1, QStringLiteral("硬件参数设置      步骤(1)"), at(8, 6, 384, 148));
     caption(f1, control::item(0), QStringLiteral("产品类型:"), at(8, 24, 72, 22));
     itemBox(f1, 0, at(84, 24, 64, 22));
     caption(f1, control::ComboBox_9k_vref, QStringLiteral("压力VREF:"), at(8, 54, 72, 22));
@@ -128,7 +85,7 @@ void Rx40mWindow::buildSettingsFrames()
     for (int address = 1; address <= 4; ++address)
         itemBox(f1, address, at(8 + 20 * address, 116, 18, 20))->hide();
 
-    auto *f3 = frame(client_, control::Frame3, QStringLiteral("4-20mA电流校准    步骤(2)"), at(8, 160, 384, 90));
+    auto *f3 = frame(clientArea(), control::Frame3, QStringLiteral("4-20mA电流校准    步骤(2)"), at(8, 160, 384, 90));
     caption(f3, control::item(40), QStringLiteral("DA_L:"), at(8, 24, 56, 22));
     itemBox(f3, 40, at(68, 24, 84, 22), QStringLiteral("4mA电流控制基准"));
     button(f3, control::Command_4maout, QStringLiteral("输出"), at(158, 23, 60, 24), QStringLiteral("4mA输出查看"));
@@ -141,7 +98,7 @@ void Rx40mWindow::buildSettingsFrames()
 
 void Rx40mWindow::buildRangeFrames()
 {
-    auto *f4 = frame(client_, control::Frame4, QStringLiteral("变送量程设置     步骤(3)"), at(8, 256, 384, 88));
+    auto *f4 = frame(clientArea(), control::Frame4, QStringLiteral("变送量程设置     步骤(3)"), at(8, 256, 384, 88));
     caption(f4, control::item(44), QStringLiteral("变送零点:"), at(8, 24, 72, 22));
     itemBox(f4, 44, at(84, 24, 84, 22), QStringLiteral("4mA对应的量程值"));
     label(f4, QStringLiteral("Label_zero_note"), QStringLiteral("4mA对应值"), at(174, 24, 80, 22), false);
@@ -150,7 +107,7 @@ void Rx40mWindow::buildRangeFrames()
     label(f4, QStringLiteral("Label_full_note"), QStringLiteral("20mA对应值"), at(174, 56, 80, 22), false);
     button(f4, control::Command_dz, QStringLiteral("输出倒置"), at(262, 34, 112, 32));
 
-    auto *f2 = frame(client_, control::Frame2, QStringLiteral("校准量程设置      步骤(4)"), at(8, 350, 384, 88));
+    auto *f2 = frame(clientArea(), control::Frame2, QStringLiteral("校准量程设置      步骤(4)"), at(8, 350, 384, 88));
     caption(f2, control::item(51), QStringLiteral("校准零点:"), at(8, 24, 72, 22));
     itemBox(f2, 51, at(84, 24, 84, 22), QStringLiteral("校准零位量程"));
     caption(f2, control::item(53), QStringLiteral("校准满度:"), at(8, 56, 72, 22));
@@ -160,7 +117,7 @@ void Rx40mWindow::buildRangeFrames()
     button(f2, control::Command1, QStringLiteral("均分校准点"), at(262, 54, 112, 28));
     itemBox(f2, 5, at(316, 24, 18, 20))->hide();
 
-    auto *f5 = frame(client_, control::Frame5, QStringLiteral("附加功能设置      步骤(5)"), at(8, 444, 384, 90));
+    auto *f5 = frame(clientArea(), control::Frame5, QStringLiteral("附加功能设置      步骤(5)"), at(8, 444, 384, 90));
     caption(f5, control::item(60), QStringLiteral("增益系数:"), at(8, 24, 72, 22));
     itemBox(f5, 60, at(84, 24, 90, 22), QStringLiteral("校准值的增益系数,数据范围0-3.2767，出厂默认为1.0000"));
     caption(f5, control::item(62), QStringLiteral("偏移数值:"), at(186, 24, 72, 22));
@@ -181,7 +138,7 @@ void Rx40mWindow::buildRangeFrames()
 
 void Rx40mWindow::buildAcquisitionFrame()
 {
-    auto *f8 = frame(client_, control::Frame8, QStringLiteral("电流表(mA)"), at(402, 6, 390, 86));
+    auto *f8 = frame(clientArea(), control::Frame8, QStringLiteral("电流表(mA)"), at(402, 6, 390, 86));
     QLineEdit *amp = meterText(f8, control::Text_AMP, at(10, 22, 262, 54));
     amp->setReadOnly(true);
     amp->setAlignment(Qt::AlignCenter);
@@ -189,10 +146,11 @@ void Rx40mWindow::buildAcquisitionFrame()
     button(f8, control::Command_clear, QStringLiteral("清零"), at(280, 26, 100, 46),
            QStringLiteral("必须在零点状态下清零操作"));
 
-    button(client_, control::Command_adc_en, QStringLiteral("采集使能"), at(402, 98, 120, 30),
+    button(clientArea(), control::Command_adc_en, QStringLiteral("采集使能"), at(402, 98, 120, 30),
            QStringLiteral("使能采集校准功能，此时读取ADC数据并计算校准系数下载到板卡。显示值实时更新。"));
 
-    auto *f6 = frame(client_, control::Frame6, QStringLiteral("采集非线性校准    步骤(6)"), at(402, 134, 390, 256));
+    auto *f6 =
+        frame(clientArea(), control::Frame6, QStringLiteral("采集非线性校准    步骤(6)"), at(402, 134, 390, 256));
     label(f6, QStringLiteral("Label_standard_row"), QStringLiteral("标准值:"), at(4, 26, 58, 22));
     label(f6, QStringLiteral("Label_collected_row"), QStringLiteral("采集值:"), at(4, 54, 58, 22));
     for (int k = 0; k < maxPoints; ++k) {
@@ -226,7 +184,7 @@ void Rx40mWindow::buildAcquisitionFrame()
 
 void Rx40mWindow::buildCommandFrames()
 {
-    auto *f9 = frame(client_, control::Frame9, QString(), at(402, 396, 390, 138));
+    auto *f9 = frame(clientArea(), control::Frame9, QString(), at(402, 396, 390, 138));
     button(f9, control::Command_rx9k_rd, QStringLiteral("读取板卡     全部数据"), at(10, 14, 180, 46));
     button(f9, control::Command_rx9k_wr, QStringLiteral("写入保存      (最后一步)"), at(200, 14, 180, 46));
     button(f9, control::Command_vx17, QStringLiteral("搜调试器"), at(10, 70, 120, 30));
@@ -239,10 +197,6 @@ void Rx40mWindow::buildCommandFrames()
 void Rx40mWindow::wire()
 {
     Rx40mOperations &ops = *operations_;
-    auto onClick = [this](const QString &name, auto handler) {
-        if (auto *b = control<QPushButton>(name))
-            connect(b, &QPushButton::clicked, this, handler);
-    };
     onClick(control::Command_vx17, [&ops] { ops.adapter().Command_vx17_Click(); });
     onClick(control::Command_rx9k_rd, [&ops] { ops.transfer().Command_rx9k_rd_Click(); });
     onClick(control::Command4, [&ops] { ops.transfer().Command4_Click(); });
@@ -262,21 +216,21 @@ void Rx40mWindow::wire()
 
     // Boxes the operator types into run the table's rules; the operations
     // run them themselves for what they set.
-    for (QLineEdit *box : client_->findChildren<QLineEdit *>()) {
+    for (QLineEdit *box : clientArea()->findChildren<QLineEdit *>()) {
         const QString name = box->objectName();
         if (!name.startsWith(control::Text_9k_data + QLatin1Char('(')))
             continue;
         const int address = name.mid(control::Text_9k_data.size() + 1).chopped(1).toInt();
         connect(box, &QLineEdit::textChanged, this, [this, &ops, address] {
-            if (!view_.isChangingControls())
+            if (!view().isChangingControls())
                 ops.table().boxChanged(address);
         });
         if (address == address::dacLow || address == address::dacHigh)
-            box->installEventFilter(this);
+            watchDoubleClicks(box);
     }
     if (auto *adc = control<QLineEdit>(control::Text_adc)) {
         connect(adc, &QLineEdit::textChanged, this, [this, &ops] {
-            if (!view_.isChangingControls())
+            if (!view().isChangingControls())
                 ops.acquisition().Text_adc_Change();
         });
     }
@@ -300,64 +254,21 @@ void Rx40mWindow::wire()
 
 void Rx40mWindow::load()
 {
-    layout_.Save_Layout();
+    recordLayout();
     operations_->load();
 }
 
-void Rx40mWindow::showStatus(const QString &text)
+bool Rx40mWindow::acquisitionRunning() const
 {
-    panels_[0]->setText(text);
+    return operations_ && operations_->acquisition().isOn();
 }
 
-QString Rx40mWindow::statusText() const
+void Rx40mWindow::doubleClicked(const QString &name)
 {
-    return panels_[0]->text();
-}
-
-// Panel 1 takes what panels 2 and 3 leave of the window's width.
-void Rx40mWindow::fitStatusPanels()
-{
-    panels_[1]->setFixedWidth(statusPanelWidth);
-    panels_[2]->setFixedWidth(statusPanelWidth);
-    panels_[0]->setFixedWidth(std::max(0, width() - 2 * statusPanelWidth - 24));
-}
-
-bool Rx40mWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == client_ && event->type() == QEvent::Resize) {
-        layout_.Apply_Layout();
-        fitStatusPanels();
+    for (int address : {address::dacLow, address::dacHigh}) {
+        if (name == control::item(address))
+            operations_->output().itemDoubleClicked(address);
     }
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        const QString name = watched->objectName();
-        if (name == control::item(address::dacLow))
-            operations_->output().itemDoubleClicked(address::dacLow);
-        else if (name == control::item(address::dacHigh))
-            operations_->output().itemDoubleClicked(address::dacHigh);
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// The ammeter read-out runs while the window has the focus, unless the
-// acquisition has the line.
-void Rx40mWindow::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange && operations_) {
-        if (!isActiveWindow())
-            Timer1->stop();
-        else if (!operations_->acquisition().isOn())
-            Timer1->start();
-    }
-    QMainWindow::changeEvent(event);
-}
-
-void Rx40mWindow::closeEvent(QCloseEvent *event)
-{
-    if (main_.guard().deferClose(this, event))
-        return;
-    Timer1->stop();
-    Timer_adc->stop();
-    event->accept();
 }
 
 } // namespace rx::rx40m::ui

@@ -1,13 +1,12 @@
-#include "rx40m/itemwrites.h"
+#include "boardwindow/itemwrites.h"
 
 #include "board/boardaccess.h"
+#include "boardwindow/boardsession.h"
+#include "boardwindow/boardtexts.h"
 #include "link/commands.h"
-#include "rx40m/boardsession.h"
-#include "rx40m/datatable.h"
-#include "rx40m/rx40mtexts.h"
 #include "view/operatorview.h"
 
-namespace rx::rx40m {
+namespace rx::boardwindow {
 
 bool ItemWrites::accepted(const QString &reply)
 {
@@ -16,15 +15,12 @@ bool ItemWrites::accepted(const QString &reply)
 
 bool ItemWrites::write(int address, const QString &value, const QString &type)
 {
-    if (accepted(s_.board.RX9K_DAT_WR(address, value, type)))
-        return true;
-    failedItem_ = DataTable::itemName(address);
-    return false;
+    return writeNamed(address, value, type, s_.itemName ? s_.itemName(address) : QString::number(address));
 }
 
-bool ItemWrites::writeWord(int address, double value, const QString &what)
+bool ItemWrites::writeNamed(int address, const QString &value, const QString &type, const QString &what)
 {
-    if (accepted(s_.board.RX9K_DAT_WR(address, QString::number(value, 'f', 0), QStringLiteral("U16"))))
+    if (accepted(s_.board.RX9K_DAT_WR(address, value, type)))
         return true;
     failedItem_ = what;
     return false;
@@ -45,4 +41,4 @@ void ItemWrites::reportFailure()
     s_.view.showMessage(report);
 }
 
-} // namespace rx::rx40m
+} // namespace rx::boardwindow

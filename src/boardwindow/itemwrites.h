@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace rx::rx40m {
+namespace rx::boardwindow {
 
 struct BoardSession;
 
@@ -13,10 +13,10 @@ class ItemWrites {
 public:
     explicit ItemWrites(BoardSession &session) : s_(session) {}
 
-    // RX9K_DAT_WR of one item; false when the board did not take it.
+    // RX9K_DAT_WR of the item at `address`; false when the board did not take it.
     bool write(int address, const QString &value, const QString &type);
-    // The same for a word that carries two or three items (the bytes at 0-5).
-    bool writeWord(int address, double value, const QString &what);
+    // The same, naming the item `what` should it fail (packed items).
+    bool writeNamed(int address, const QString &value, const QString &type, const QString &what);
     // Command 51; false when the save was not taken.
     bool save();
 
@@ -32,4 +32,4 @@ private:
     QString failedItem_;
 };
 
-} // namespace rx::rx40m
+} // namespace rx::boardwindow

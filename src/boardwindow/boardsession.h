@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace rx {
@@ -11,9 +13,9 @@ namespace rx::board {
 class BoardAccess;
 }
 
-namespace rx::rx40m {
+namespace rx::boardwindow {
 
-// Program-wide numbers the board DAC calibration sets, shared with the main
+// Program-wide numbers the board DAC calibrations set, shared with the main
 // window's board test panel and the coefficient computation.
 struct SharedDacNumbers {
     double &BoardDacSlope;  // mA per DAC code
@@ -21,7 +23,7 @@ struct SharedDacNumbers {
     double &DAC_HI_OUT;     // meter reading at the high DAC point
 };
 
-// What the board window's operations work with: the window (or a view
+// What a board window's operations work with: the window (or a view
 // without one), the board's typed access, the adapter link, the clock every
 // pause goes through, and the main window's adapter connection.
 struct BoardSession {
@@ -31,7 +33,10 @@ struct BoardSession {
     Clock &clock;
     SharedDacNumbers numbers;
     std::function<void()> connectAdapter;
-    int typeCode; // the RX-40M product type stored at address 0
+    // The product type an RX-40M board reports at address 0 (0 for other boards).
+    int typeCode;
+    // How messages name the item at a board address ("DA_L(40)").
+    std::function<QString(int address)> itemName;
 };
 
-} // namespace rx::rx40m
+} // namespace rx::boardwindow
