@@ -227,34 +227,55 @@ TEST_F(Rx40mTest, WorkedExampleBoardGivesTheWindowsCodes)
     EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), 20.0, 0.001);
 }
 
-TEST_F(Rx40mTest, WindowDacCalibrationMakesTheNormalOutputHitFourAndTwentyMilliamps)
+TEST(Rx40mDacCalibration, WindowCodesMakeTheNormalOutputHitFourAndTwentyMilliamps)
 {
-    connect();
-    bench.board.setStageErrors(0.004, 0.06);
-    const WindowDacCalibration c = calibrateLikeTheWindow(bench);
-    EXPECT_GT(std::abs(c.low - 3560), 20) << "the stage error must be worth calibrating";
-    ASSERT_EQ(send(rx40Activation), "OK");
-    writeU16(40, c.low);
-    writeU16(42, c.high);
-    ASSERT_EQ(send(command(51)), "OK");
-
-    // After a power cycle the board drives the output from its data: display
-    // -1000 at 4 mA, 10000 at 20 mA (factory 44 and 46).
-    send(QStringLiteral("POWER_OFF!"));
-    connect();
     struct Case {
-        float display;
-        double milliamps;
+        double gain, offset;
     };
-    for (const Case c : {Case{-1000, 4.0}, Case{4500, 12.0}, Case{10000, 20.0}}) {
-        polynomial(c.display, 0.0f);
-        EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), c.milliamps, 0.002) << c.display;
+    for (const Case stage : {Case{0.004, 0.06}, Case{0.005, 0.05}, Case{-0.005, -0.05}}) {
+        SCOPED_TRACE(stage.gain);
+        BoardBench<SimRx40m> bench;
+        auto send = [&](const QString &c) { return bench.send(c); };
+        auto polynomial = [&](float a0) {
+            EXPECT_EQ(send(writeWire(22, floatBytesLittle(a0))), "OK");
+            EXPECT_EQ(send(writeWire(26, floatBytesLittle(0.0f))), "OK");
+            EXPECT_EQ(send(writeWire(30, floatBytesLittle(0.0f))), "OK");
+            EXPECT_EQ(send(writeWire(34, floatBytesLittle(0.0f))), "OK");
+        };
+        ASSERT_EQ(send(QStringLiteral("AVS_MA1")), "OK");
+        ASSERT_EQ(send(rx40Activation), "OK");
+        bench.board.setStageErrors(stage.gain, stage.offset);
+        const WindowDacCalibration c = calibrateLikeTheWindow(bench);
+        EXPECT_GT(std::abs(c.low - 3560), 20) << "the stage error must be worth calibrating";
+        // The fixed outputs drive the codes in DAC output mode.
+        for (auto [code, milliamps] : {std::pair{c.low, 4.0}, std::pair{c.high, 20.0}}) {
+            ASSERT_EQ(send(writeWire(240, u16Little(code))), "OK");
+            EXPECT_NEAR(bench.ammeterAfter(300), milliamps, 0.002);
+        }
+        ASSERT_EQ(send(rx40Activation), "OK");
+        ASSERT_EQ(send(writeWire(40, u16Little(c.low))), "OK");
+        ASSERT_EQ(send(writeWire(42, u16Little(c.high))), "OK");
+        ASSERT_EQ(send(command(51)), "OK");
+
+        // After a power cycle the board drives the output from its data:
+        // display -1000 at 4 mA, 10000 at 20 mA (factory 44 and 46).
+        send(QStringLiteral("POWER_OFF!"));
+        ASSERT_EQ(send(QStringLiteral("AVS_MA1")), "OK");
+        ASSERT_EQ(send(rx40Activation), "OK");
+        struct Point {
+            float display;
+            double milliamps;
+        };
+        for (const Point p : {Point{-1000, 4.0}, Point{4500, 12.0}, Point{10000, 20.0}}) {
+            polynomial(p.display);
+            EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), p.milliamps, 0.002) << p.display;
+        }
+        // Swapped 44 and 46 (output inversion) turn the output round.
+        ASSERT_EQ(send(writeWire(44, u16Little(10000))), "OK");
+        ASSERT_EQ(send(writeWire(46, u16Little(-1000 & 0xFFFF))), "OK");
+        polynomial(10000.0f);
+        EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), 4.0, 0.002);
     }
-    // Swapped 44 and 46 (output inversion) turn the output round.
-    writeU16(44, 10000);
-    writeU16(46, -1000);
-    polynomial(10000.0f, 0.0f);
-    EXPECT_NEAR(bench.adapter.trueOutput(bench.now()), 4.0, 0.002);
 }
 
 TEST_F(Rx40mTest, ZeroClearFromTheAmmeterTakesTheOutputBackToFourMilliamps)
