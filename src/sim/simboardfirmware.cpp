@@ -280,7 +280,8 @@ void registerBoardControls(SimControl &control, SimBoardFirmware &board, const C
         return describeItem(board, *address, type, clock.nowMs());
     });
 
-    control.add(QStringLiteral("board-state"), QStringLiteral("board-state  (power, activation, DAC output mode)"),
+    control.add(QStringLiteral("board-state"),
+                QStringLiteral("board-state  (power, activation, DAC output mode, fault)"),
                 [&board](const QStringList &) {
                     auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
                     return QStringLiteral("powered %1, active %2, DAC output mode %3, DAC word %4, fault %5")
