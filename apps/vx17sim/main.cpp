@@ -14,6 +14,7 @@
 #include "sim/simbench.h"
 #include "sim/simrx40m.h"
 #include "sim/simrx9k.h"
+#include "sim/simstatefile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -59,9 +60,10 @@ Options parse(const QCoreApplication &app)
                                    QStringLiteral("KIND"));
     const QCommandLineOption seed({QStringLiteral("seed")}, QStringLiteral("Seed of every random element (default 1)."),
                                   QStringLiteral("S"));
-    const QCommandLineOption state({QStringLiteral("state")},
-                                   QStringLiteral("Keep the adapter's saved values in FILE across runs."),
-                                   QStringLiteral("FILE"));
+    const QCommandLineOption state(
+        {QStringLiteral("state")},
+        QStringLiteral("Keep the adapter's saved values and the board's non-volatile memory in FILE across runs."),
+        QStringLiteral("FILE"));
     const QCommandLineOption link({QStringLiteral("link")},
                                   QStringLiteral("Also make PATH a symbolic link to the device."),
                                   QStringLiteral("PATH"));
@@ -111,21 +113,24 @@ void onSignal(int)
     [[maybe_unused]] const auto n = ::write(signalPipe[0], &c, 1);
 }
 
-void placeBoard(rx::sim::SimBench &bench, const Options &opt, rx::Clock &clock)
+// Puts the chosen board on the socket; returns the board with firmware, if any.
+rx::sim::SimBoardFirmware *placeBoard(rx::sim::SimBench &bench, const Options &opt, rx::Clock &clock)
 {
     if (opt.board == QLatin1String("none")) {
-        bench.adapter().attachBoard(nullptr);
-        return;
+        bench.emptySocket();
+        return nullptr;
     }
     if (opt.board == QLatin1String("chip"))
-        return;
+        return nullptr;
     std::unique_ptr<rx::sim::SimBoardFirmware> firmware;
     if (opt.board == QLatin1String("rx40m"))
         firmware = std::make_unique<rx::sim::SimRx40m>(bench.sensor(), opt.seed);
     else
         firmware = std::make_unique<rx::sim::SimRx9k>(bench.sensor(), opt.seed);
     rx::sim::registerBoardControls(bench.control(), *firmware, clock);
+    rx::sim::SimBoardFirmware *placed = firmware.get();
     bench.useBoard(std::move(firmware));
+    return placed;
 }
 
 // A link this simulator (or an earlier run of it) made points to a
@@ -172,13 +177,11 @@ int main(int argc, char **argv)
 
     rx::SystemClock clock;
     rx::sim::SimBench bench(clock, opt.seed);
-    placeBoard(bench, opt, clock);
+    rx::sim::SimBoardFirmware *firmware = placeBoard(bench, opt, clock);
     rx::sim::SimAdapter &adapter = bench.adapter();
-    if (!opt.stateFile.isEmpty()) {
-        QFile f(opt.stateFile);
-        if (f.open(QIODevice::ReadOnly))
-            adapter.loadState(f.readAll());
-    }
+    rx::sim::SimStateFile state(opt.stateFile, adapter, firmware, QStringLiteral("BOARD_") + opt.board.toUpper());
+    if (!opt.stateFile.isEmpty() && !state.load())
+        std::fprintf(stderr, "vx17sim: cannot read the state file %s\n", qPrintable(opt.stateFile));
 
     if (opt.claim && !rx::PortTable::writeClaim(opt.claimsDir, opt.claim, pty.devicePath()))
         std::fprintf(stderr, "vx17sim: cannot claim port %d in %s\n", opt.claim, qPrintable(opt.claimsDir));
@@ -210,16 +213,16 @@ int main(int argc, char **argv)
     ControlInput input(bench.control());
     QObject::connect(&input, &ControlInput::quitRequested, app.get(), &QCoreApplication::quit);
 
-    QByteArray lastSaved = adapter.savedState();
     if (!opt.stateFile.isEmpty()) {
-        QObject::connect(&server, &SimServer::requestHandled, [&] {
-            if (adapter.savedState() == lastSaved)
+        // A save to the adapter ("A_V_SAVE!") or to the board (command 51) reaches the file at once.
+        auto save = [&state, &opt, reported = false]() mutable {
+            if (state.saveIfChanged() || reported)
                 return;
-            lastSaved = adapter.savedState();
-            QFile f(opt.stateFile);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(lastSaved);
-        });
+            reported = true; // once, not at every request
+            std::fprintf(stderr, "vx17sim: cannot write the state file %s\n", qPrintable(opt.stateFile));
+        };
+        QObject::connect(&server, &SimServer::requestHandled, save);
+        QObject::connect(&input, &ControlInput::commandRun, save);
     }
 
     std::unique_ptr<BenchPanel> panel;

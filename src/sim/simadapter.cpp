@@ -44,7 +44,9 @@ std::vector<int> parameters(const QString &params)
 } // namespace
 
 SimAdapter::SimAdapter(std::uint32_t seed)
-    : rng_(seed), voltmeter_(3000.0, 0.004, 37.0, 10.0), ammeter_(2000.0, -0.003, 52.0, 20.0)
+    : rng_(seed), voltmeter_(3000.0, 0.004, 37.0, 10.0), ammeter_(2000.0, -0.003, 52.0, 20.0),
+      voltInput_(seed * 2654435761u + 11, defaultMeterSettleMs),
+      ampInput_(seed * 2654435761u + 12, defaultMeterSettleMs)
 {
     const auto v = voltmeter_.truePoints();
     const auto a = ammeter_.truePoints();
@@ -143,7 +145,32 @@ double SimAdapter::trueOutput(qint64 nowMs) const
     return board_->output(nowMs);
 }
 
+void SimAdapter::setMeterSettleMs(double ms)
+{
+    voltInput_.setTimeConstantMs(ms);
+    ampInput_.setTimeConstantMs(ms);
+}
+
+void SimAdapter::setMeterNoise(double sigma)
+{
+    voltInput_.setNoise(sigma);
+    ampInput_.setNoise(sigma);
+}
+
+void SimAdapter::settleMeters(qint64 nowMs)
+{
+    const double out = trueOutput(nowMs);
+    voltInput_.advance(isVoltageMode(mode_) ? out : 0.0, nowMs);
+    ampInput_.advance(mode_ == OutputMode::Current ? out : 0.0, nowMs);
+}
+
 QString SimAdapter::answer(const QString &command, qint64 nowMs)
+{
+    settleMeters(nowMs);
+    return respond(command, nowMs);
+}
+
+QString SimAdapter::respond(const QString &command, qint64 nowMs)
 {
     static const QString ok = QStringLiteral("OK");
     static const QString err = QStringLiteral("Err");
@@ -187,16 +214,13 @@ QString SimAdapter::answer(const QString &command, qint64 nowMs)
         return ok;
     }
 
-    const double out = trueOutput(nowMs);
-    const double volts = isVoltageMode(mode_) ? out : 0.0;
-    const double amps = mode_ == OutputMode::Current ? out : 0.0;
     if (command == QLatin1String("V_ADP") || command == QLatin1String("A_ADP") || command == QLatin1String("V_ADC")
         || command == QLatin1String("A_ADC")) {
         SimMeter &m = command.startsWith(u'V') ? voltmeter_ : ammeter_;
         const QString p = command.left(2); // "V_" or "A_"
         m.points() = {values_[p + QLatin1String("ADL")].toDouble(), values_[p + QLatin1String("ADH")].toDouble(),
                       values_[p + QLatin1String("DSL")].toDouble(), values_[p + QLatin1String("DSH")].toDouble()};
-        const double value = command.startsWith(u'V') ? volts : amps;
+        const double value = (command.startsWith(u'V') ? voltInput_ : ampInput_).sample();
         if (command.endsWith(QLatin1String("ADC")))
             return QString::number(m.raw(value));
         return QString::number(m.shown(value), 'f', 4);

@@ -46,6 +46,24 @@ public:
     SimMeter &voltmeter() { return voltmeter_; }
     SimMeter &ammeter() { return ammeter_; }
 
+    // Both meters see the output through a first-order settling with this
+    // time constant: a step has settled far below a meter digit after the
+    // 400 ms of a voltage DAC point and the 1 s and 1.5 s of the current ones.
+    static constexpr double defaultMeterSettleMs = 25.0;
+    void setMeterSettleMs(double ms);
+    double meterSettleMs() const { return ampInput_.timeConstantMs(); }
+    // Reading noise, standard deviation: mA on the ammeter, V on the voltmeter.
+    void setMeterNoise(double sigma);
+    double meterNoise() const { return ampInput_.noise(); }
+    // Brings the meters' settling up to nowMs; every command runs it first.
+    // The output changes through commands, so it has stood at its present
+    // value since the last one. A change made on the bench (pressure, stage
+    // errors) is seen as if made at the last command: settling starts there.
+    void settleMeters(qint64 nowMs);
+    // What the meters' converters see, without noise, as of the last settling.
+    double settledVolts() const { return voltInput_.settled(); }
+    double settledMilliamps() const { return ampInput_.settled(); }
+
     // Stored values by name: meter points ("V_ADL" ...) and target points ("AJZL" ...).
     QString storedValue(const QString &name) const { return values_.value(name); }
     bool isSaved(const QString &name) const { return saved_.value(name) == values_.value(name); }
@@ -65,6 +83,7 @@ public:
     static int processingMs(const QString &command);
 
 private:
+    QString respond(const QString &command, qint64 nowMs);
     QByteArray frameReply(const QString &payload, int requestKey, qint64 nowMs, std::vector<TimedChunk> &out);
     QString relayRead(const QString &params, qint64 nowMs);
     QString relayWrite(const QString &params, qint64 nowMs);
@@ -83,6 +102,8 @@ private:
     OutputMode lastMode_ = OutputMode::Off;
     SimMeter voltmeter_;
     SimMeter ammeter_;
+    SimMeterInput voltInput_;
+    SimMeterInput ampInput_;
     QMap<QString, QString> values_;
     QMap<QString, QString> saved_;
     QStringList log_;

@@ -1,5 +1,6 @@
 #include "sim/simbench.h"
 
+#include "sim/simboardfirmware.h"
 #include "sim/simchipcontrols.h"
 
 namespace rx::sim {
@@ -20,13 +21,8 @@ SimBench::SimBench(std::unique_ptr<VirtualClock> ownClock, Clock *outsideClock, 
     : ownClock_(std::move(ownClock)), clock_(outsideClock ? *outsideClock : *ownClock_), adapter_(part(seed, 1)),
       control_(adapter_), sensor_(part(seed, 2)), chip_(sensor_, part(seed, 3))
 {
-    registerChipControls(control_, chip_, sensor_, clock_);
+    registerChipControls(control_, chip_, sensor_, clock_, [this] { return !chipOffSocket(); });
     attach(&chip_);
-}
-
-SimBoard &SimBench::board()
-{
-    return *attached_;
 }
 
 void SimBench::useBoard(std::unique_ptr<SimBoard> board)
@@ -44,6 +40,17 @@ void SimBench::useChip()
     otherBoard_.reset();
 }
 
+bool SimBench::chipOffSocket() const
+{
+    return !attached_ || dynamic_cast<const SimBoardFirmware *>(attached_);
+}
+
+void SimBench::emptySocket()
+{
+    attach(nullptr);
+    otherBoard_.reset();
+}
+
 void SimBench::attach(SimBoard *board)
 {
     const qint64 now = clock_.nowMs();
@@ -52,7 +59,7 @@ void SimBench::attach(SimBoard *board)
         attached_->powerOff(now);
     attached_ = board;
     adapter_.attachBoard(board);
-    if (mode != OutputMode::Off)
+    if (board && mode != OutputMode::Off)
         board->powerOn(mode, now);
 }
 

@@ -36,14 +36,20 @@ public:
     SimControl &control() { return control_; }
     SimSensor &sensor() { return sensor_; }
     SimChip &chip() { return chip_; }
-    // What sits on the socket now: the chip, or the board given to useBoard.
-    SimBoard &board();
+    // What sits on the socket now: the chip, the board given to useBoard, or
+    // nothing after emptySocket.
+    SimBoard *board() { return attached_; }
+    // The chip is off the socket when nothing or a board with firmware of its
+    // own sits there; a test's stand-in board may wrap the chip.
+    bool chipOffSocket() const;
 
     // Puts another board on the socket; it gets power at once if the adapter
     // is powering the socket. The bench keeps it alive.
     void useBoard(std::unique_ptr<SimBoard> board);
     // Puts the chip back.
     void useChip();
+    // Takes whatever sits on the socket away.
+    void emptySocket();
 
     // A plain adapter command at the present time ("OWIRA=0N=0", "AVS_MA1").
     QString answer(const QString &command) { return adapter_.answer(command, clock_.nowMs()); }

@@ -11,10 +11,42 @@
 
 namespace rx::sim {
 
-SimBoardFirmware::SimBoardFirmware(SimSensor &sensor, ByteOrder order, int spaceSize, std::uint32_t seed)
+SimBoardFirmware::SimBoardFirmware(SimSensor &sensor, ByteOrder order, int spaceSize, std::uint32_t seed,
+                                   SimOutputStage::CurrentScale scale)
     : sensor_(sensor), noiseSeed_(seed ^ 0x9E3779B9u), order_(order), spaceSize_(spaceSize),
-      ram_(static_cast<std::size_t>(spaceSize), 0), stage_(seed)
+      ram_(static_cast<std::size_t>(spaceSize), 0), stage_(seed, scale)
 {
+}
+
+void SimBoardFirmware::setFault(Fault fault)
+{
+    fault_ = fault;
+    if (fault == Fault::NoActivation)
+        active_ = false;
+}
+
+QString SimBoardFirmware::faultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::None: return QStringLiteral("off");
+    case Fault::Silent: return QStringLiteral("silent");
+    case Fault::NoActivation: return QStringLiteral("no-activation");
+    }
+    return {};
+}
+
+std::optional<SimBoardFirmware::Fault> SimBoardFirmware::faultFromName(const QString &name)
+{
+    for (Fault f : {Fault::None, Fault::Silent, Fault::NoActivation})
+        if (name.compare(faultName(f), Qt::CaseInsensitive) == 0)
+            return f;
+    return std::nullopt;
+}
+
+void SimBoardFirmware::setProductType(std::uint8_t type)
+{
+    ram_.at(0) = type;
+    saved_.at(0) = type;
 }
 
 void SimBoardFirmware::powerOn(OutputMode mode, qint64 /*nowMs*/)
@@ -43,7 +75,7 @@ bool SimBoardFirmware::activate(const QByteArray & /*command*/, qint64 /*nowMs*/
 
 std::optional<std::vector<std::uint8_t>> SimBoardFirmware::readRegisters(int address, int count, qint64 nowMs)
 {
-    if (!isPowered() || !active_ || address < 0 || count < 1 || address + count > spaceSize_)
+    if (!isPowered() || !active_ || fault_ == Fault::Silent || address < 0 || count < 1 || address + count > spaceSize_)
         return std::nullopt;
     return peek(address, count, nowMs);
 }
@@ -58,11 +90,13 @@ std::vector<std::uint8_t> SimBoardFirmware::peek(int address, int count, qint64 
 
 bool SimBoardFirmware::writeRegisters(int address, const std::vector<std::uint8_t> &bytes, qint64 /*nowMs*/)
 {
-    if (!isPowered() || address < 0 || bytes.empty() || address >= spaceSize_)
+    if (!isPowered() || fault_ == Fault::Silent || address < 0 || bytes.empty() || address >= spaceSize_)
         return false;
     // Bytes past the end of the space are dropped, as the firmware's buffer would.
     const int kept = std::min<int>(static_cast<int>(bytes.size()), spaceSize_ - address);
     const std::vector<std::uint8_t> written(bytes.begin(), bytes.begin() + kept);
+    if (fault_ == Fault::NoActivation && address == commandAddress && isActivation(written))
+        return false;
 
     if (!active_) {
         // A silent board listens for its activation command only.
@@ -246,12 +280,14 @@ void registerBoardControls(SimControl &control, SimBoardFirmware &board, const C
         return describeItem(board, *address, type, clock.nowMs());
     });
 
-    control.add(QStringLiteral("board-state"), QStringLiteral("board-state  (power, activation, DAC output mode)"),
+    control.add(QStringLiteral("board-state"),
+                QStringLiteral("board-state  (power, activation, DAC output mode, fault)"),
                 [&board](const QStringList &) {
                     auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
-                    return QStringLiteral("powered %1, active %2, DAC output mode %3, DAC word %4")
+                    return QStringLiteral("powered %1, active %2, DAC output mode %3, DAC word %4, fault %5")
                         .arg(yesNo(board.isPowered()), yesNo(board.isActive()), yesNo(board.inDacOutputMode()))
-                        .arg(board.dacWord());
+                        .arg(board.dacWord())
+                        .arg(SimBoardFirmware::faultName(board.fault()));
                 });
 
     const QString stageUsage =
@@ -285,6 +321,34 @@ void registerBoardControls(SimControl &control, SimBoardFirmware &board, const C
             board.setNoiseCounts(*v);
         }
         return QStringLiteral("board noise %1 counts").arg(board.noiseCounts());
+    });
+
+    const QString faultUsage = QStringLiteral(
+        "board-fault [off|silent|no-activation]  (silent: no answer to any read or write; no-activation: the board "
+        "drops out of communication and refuses its activation)");
+    control.add(QStringLiteral("board-fault"), faultUsage, [&board, faultUsage](const QStringList &a) {
+        if (!a.isEmpty()) {
+            const auto fault = SimBoardFirmware::faultFromName(a.value(0));
+            if (!fault || a.size() > 1)
+                return QStringLiteral("usage: ") + faultUsage;
+            board.setFault(*fault);
+        }
+        return QStringLiteral("board fault ") + SimBoardFirmware::faultName(board.fault());
+    });
+
+    const QString typeUsage = QStringLiteral(
+        "board-type [N]  (product type byte at address 0, 0-255: set in the data space and the non-volatile store)");
+    control.add(QStringLiteral("board-type"), typeUsage, [&board, typeUsage](const QStringList &a) {
+        if (!a.isEmpty()) {
+            bool ok = false;
+            const int type = a.value(0).toInt(&ok);
+            if (!ok || type < 0 || type > 255 || a.size() > 1)
+                return QStringLiteral("usage: ") + typeUsage;
+            board.setProductType(static_cast<std::uint8_t>(type));
+        }
+        if (!board.isPowered())
+            return QStringLiteral("product type %1 saved (no power)").arg(board.savedByte(0));
+        return QStringLiteral("product type %1 saved, %2 in use").arg(board.savedByte(0)).arg(board.ramByte(0));
     });
 }
 

@@ -50,12 +50,27 @@ public:
     double noiseCounts() const { return noiseSigma_; }
 
     SimOutputStage &outputStage() { return stage_; }
+    const SimOutputStage &outputStage() const { return stage_; }
     // Current-loop stage errors: gain relative (0.002 is +0.2 %), offset in mA.
     void setStageErrors(double gain, double offsetMilliamps)
     {
         stage_.setErrors(SimOutputStage::Kind::Current, {gain, offsetMilliamps});
     }
     OutputMode outputMode() const { return mode_; }
+
+    // Faults the bench can give the board. Silent: nothing over the one-wire
+    // link is answered, reads and writes fail, the board keeps its state and
+    // its output. NoActivation: the board drops out of communication and
+    // refuses its activation command, so typed reads stay unanswered.
+    enum class Fault { None, Silent, NoActivation };
+    void setFault(Fault fault);
+    Fault fault() const { return fault_; }
+    static QString faultName(Fault fault);
+    static std::optional<Fault> faultFromName(const QString &name);
+    // A board saved with another product type at address 0 (RX-9K: type and
+    // current source in one byte): the byte changes in the data space and in
+    // the non-volatile store, as if that board had been put on the socket.
+    void setProductType(std::uint8_t type);
 
     // State, for tests and the bench display.
     bool isPowered() const { return mode_ != OutputMode::Off; }
@@ -79,7 +94,8 @@ public:
     void loadNonVolatile(const std::array<std::uint8_t, itemCount> &image) { saved_ = image; }
 
 protected:
-    SimBoardFirmware(SimSensor &sensor, ByteOrder order, int spaceSize, std::uint32_t seed);
+    SimBoardFirmware(SimSensor &sensor, ByteOrder order, int spaceSize, std::uint32_t seed,
+                     SimOutputStage::CurrentScale scale);
 
     // The bytes written at the command register are this board's activation.
     virtual bool isActivation(const std::vector<std::uint8_t> &command) const = 0;
@@ -124,13 +140,14 @@ private:
     OutputMode mode_ = OutputMode::Off;
     bool active_ = false;
     bool dacMode_ = false;
+    Fault fault_ = Fault::None;
     SimOutputStage stage_;
     double noiseSigma_ = 0.0;
 };
 
 // Bench commands for a board with firmware: board-output, board-item,
-// board-state, board-stage, board-noise. Pressure and temperature are the
-// sensor's commands.
+// board-state, board-stage, board-noise, board-fault, board-type. Pressure
+// and temperature are the sensor's commands.
 void registerBoardControls(SimControl &control, SimBoardFirmware &board, const Clock &clock);
 
 } // namespace rx::sim

@@ -26,6 +26,8 @@ QString usage(const QString &text)
     return QStringLiteral("usage: ") + text;
 }
 
+const QString noChipText = QStringLiteral("no chip on the socket");
+
 QString unitOf(OutputMode mode)
 {
     return mode == OutputMode::Current ? QStringLiteral("mA") : QStringLiteral("V");
@@ -33,8 +35,19 @@ QString unitOf(OutputMode mode)
 
 } // namespace
 
-void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor, const Clock &clock)
+void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor, const Clock &clock,
+                          std::function<bool()> chipOnSocket)
 {
+    // The chip's own commands act on the chip only while it sits on the socket.
+    auto chipCommand = [&control, chipOnSocket](const QString &verb, const QString &usageText,
+                                                SimControl::Handler handler) {
+        control.add(verb, usageText, [chipOnSocket, handler = std::move(handler)](const QStringList &a) {
+            if (chipOnSocket && !chipOnSocket())
+                return noChipText;
+            return handler(a);
+        });
+    };
+
     const QString pressureUsage =
         QStringLiteral("pressure FRACTION  (applied pressure, 0-1 of the range; -1..2 allowed)");
     control.add(QStringLiteral("pressure"), pressureUsage, [&sensor, pressureUsage](const QStringList &a) {
@@ -74,7 +87,7 @@ void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor,
     const QString chipUsage = QStringLiteral(
         "chip ok|silent|preset factory|calibrated  (silent: the chip answers nothing on the one-wire link; "
         "preset: the EEPROM of a fresh chip or of a board calibrated before, loaded at once)");
-    control.add(QStringLiteral("chip"), chipUsage, [&chip, &clock, chipUsage](const QStringList &a) {
+    chipCommand(QStringLiteral("chip"), chipUsage, [&chip, &clock, chipUsage](const QStringList &a) {
         if (a.size() == 2 && a[0] == QLatin1String("preset")) {
             const auto preset = SimChip::presetFromName(a[1]);
             if (!preset)
@@ -92,7 +105,7 @@ void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor,
 
     const QString burnUsage =
         QStringLiteral("burn ok|stuck  (stuck: EEPROM programming started from now on never finishes until power-off)");
-    control.add(QStringLiteral("burn"), burnUsage, [&chip, burnUsage](const QStringList &a) {
+    chipCommand(QStringLiteral("burn"), burnUsage, [&chip, burnUsage](const QStringList &a) {
         if (a.size() == 1 && (a[0] == QLatin1String("ok") || a[0] == QLatin1String("stuck")))
             chip.setBurnStuck(a[0] == QLatin1String("stuck"));
         else if (!a.isEmpty())
@@ -102,14 +115,14 @@ void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor,
 
     const QString eepromUsage =
         QStringLiteral("eeprom corrupt  (damage the stored checksum; STATUS bit 2 at the next power-up)");
-    control.add(QStringLiteral("eeprom"), eepromUsage, [&chip, eepromUsage](const QStringList &a) {
+    chipCommand(QStringLiteral("eeprom"), eepromUsage, [&chip, eepromUsage](const QStringList &a) {
         if (a.size() != 1 || a[0] != QLatin1String("corrupt"))
             return usage(eepromUsage);
         chip.corruptEepromCrc();
         return QStringLiteral("eeprom checksum damaged; power the board off and on to see it");
     });
 
-    control.add(QStringLiteral("output"), QStringLiteral("output  (the board's true output now)"),
+    chipCommand(QStringLiteral("output"), QStringLiteral("output  (the board's true output now)"),
                 [&chip, &clock](const QStringList &) {
                     const qint64 now = clock.nowMs();
                     if (!chip.powered())
@@ -124,7 +137,7 @@ void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor,
 
     const QString stageUsage =
         QStringLiteral("stage [current|voltage GAIN_PERCENT OFFSET]  (output-stage errors; offset in mA or V)");
-    control.add(QStringLiteral("stage"), stageUsage, [&chip, stageUsage](const QStringList &a) {
+    chipCommand(QStringLiteral("stage"), stageUsage, [&chip, stageUsage](const QStringList &a) {
         using Kind = SimOutputStage::Kind;
         if (!a.isEmpty()) {
             const auto gain = number(a.value(1), -50.0, 50.0);
@@ -143,7 +156,7 @@ void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor,
             .arg(v.offset, 0, 'f', 4);
     });
 
-    control.add(QStringLiteral("regs"), QStringLiteral("regs  (chip register dump, hexadecimal)"),
+    chipCommand(QStringLiteral("regs"), QStringLiteral("regs  (chip register dump, hexadecimal)"),
                 [&chip, &clock](const QStringList &) { return chip.dump(clock.nowMs()); });
 }
 

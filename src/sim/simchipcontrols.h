@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace rx {
 class Clock;
 }
@@ -11,7 +13,9 @@ class SimChip;
 class SimSensor;
 
 // The bench commands for the sensor and the chip: pressure, temp, bridge,
-// chip, burn, eeprom, output, stage, regs.
-void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor, const Clock &clock);
+// chip, burn, eeprom, output, stage, regs. The chip's own commands answer
+// that no chip is there while chipOnSocket says so (another board, or none).
+void registerChipControls(SimControl &control, SimChip &chip, SimSensor &sensor, const Clock &clock,
+                          std::function<bool()> chipOnSocket = {});
 
 } // namespace rx::sim

@@ -2,6 +2,9 @@
 
 #include "sim/simadapter.h"
 
+#include <cmath>
+#include <optional>
+
 namespace rx::sim {
 
 SimControl::SimControl(SimAdapter &adapter) : adapter_(adapter)
@@ -24,6 +27,41 @@ SimControl::SimControl(SimAdapter &adapter) : adapter_(adapter)
         return adapter_.commandLog().join(QLatin1Char('\n'));
     });
     add(QStringLiteral("help"), QStringLiteral("help"), [this](const QStringList &) { return help(); });
+    addMeterCommands();
+}
+
+void SimControl::addMeterCommands()
+{
+    // A finite number not below 0, alone on the line.
+    auto value = [](const QStringList &a) -> std::optional<double> {
+        bool ok = false;
+        const double v = a.value(0).toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < 0 || a.size() > 1)
+            return std::nullopt;
+        return v;
+    };
+    const QString settleUsage = QStringLiteral(
+        "meter-settle [MS]  (time constant of the meters' first-order settling after an output change; 0 is none)");
+    add(QStringLiteral("meter-settle"), settleUsage, [this, value, settleUsage](const QStringList &a) {
+        if (!a.isEmpty()) {
+            const auto ms = value(a);
+            if (!ms)
+                return QStringLiteral("usage: ") + settleUsage;
+            adapter_.setMeterSettleMs(*ms);
+        }
+        return QStringLiteral("meters settle with a time constant of %1 ms").arg(adapter_.meterSettleMs());
+    });
+    const QString noiseUsage =
+        QStringLiteral("meter-noise [SIGMA]  (reading noise of the meters, standard deviation in mA or V; 0 is none)");
+    add(QStringLiteral("meter-noise"), noiseUsage, [this, value, noiseUsage](const QStringList &a) {
+        if (!a.isEmpty()) {
+            const auto sigma = value(a);
+            if (!sigma)
+                return QStringLiteral("usage: ") + noiseUsage;
+            adapter_.setMeterNoise(*sigma);
+        }
+        return QStringLiteral("meter noise %1 (mA on the ammeter, V on the voltmeter)").arg(adapter_.meterNoise());
+    });
 }
 
 void SimControl::add(const QString &verb, const QString &usage, Handler handler)

@@ -20,12 +20,14 @@ public:
     explicit SimControl(SimAdapter &adapter);
 
     void add(const QString &verb, const QString &usage, Handler handler);
+
     // Runs one line; returns the text to show (an error text for a bad line).
     QString run(const QString &line);
     QString help() const;
 
 private:
     QString fault(const QStringList &args);
+    void addMeterCommands();
 
     SimAdapter &adapter_;
     std::map<QString, std::pair<QString, Handler>> handlers_;

@@ -1,5 +1,8 @@
 #include "sim/simmeter.h"
 
+#include "sim/simnoise.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace rx::sim {
@@ -26,6 +29,25 @@ double SimMeter::shown(double trueValue) const
 SimMeter::Points SimMeter::truePoints() const
 {
     return {double(raw(0.0)), double(raw(spanTop_)), 0.0, spanTop_};
+}
+
+void SimMeterInput::advance(double output, qint64 nowMs)
+{
+    const qint64 elapsed = lastMs_ ? std::max<qint64>(0, nowMs - *lastMs_) : 0;
+    if (!lastMs_ || nowMs > *lastMs_)
+        lastMs_ = nowMs;
+    if (tauMs_ <= 0.0) {
+        settled_ = output;
+        return;
+    }
+    settled_ = output + (settled_ - output) * std::exp(-double(elapsed) / tauMs_);
+}
+
+double SimMeterInput::sample()
+{
+    if (noise_ <= 0.0)
+        return settled_;
+    return settled_ + noise_ * normalSample(seed_, samples_++);
 }
 
 } // namespace rx::sim

@@ -14,8 +14,10 @@ constexpr double fullScaleCounts = 32768.0;
 
 constexpr int typeAddress = 0, vrefAddress = 1, pgaAddress = 2, rateAddress = 3, sourceAddress = 4,
               pointCountAddress = 5, cutOffAddress = 38, dacLowAddress = 40, dacHighAddress = 42,
-              zeroDisplayAddress = 44, fullDisplayAddress = 46, zeroClearAddress = 48, calFullAddress = 53,
-              gainAddress = 60, offsetAddress = 62;
+              zeroDisplayAddress = 44, fullDisplayAddress = 46, zeroClearAddress = 48, calZeroAddress = 51,
+              calFullAddress = 53, gainAddress = 60, offsetAddress = 62;
+constexpr std::array<int, 4> collectedAddresses{6, 8, 10, 12};
+constexpr std::array<int, 4> standardAddresses{14, 16, 18, 20};
 constexpr std::array<int, 4> coefficientAddresses{22, 26, 30, 34};
 
 int listPosition(int value, int size)
@@ -30,20 +32,35 @@ int clampedCounts(double counts)
 
 } // namespace
 
-SimRx40m::SimRx40m(SimSensor &sensor, std::uint32_t seed) : SimBoardFirmware(sensor, ByteOrder::LittleEndian, 259, seed)
+SimRx40m::SimRx40m(SimSensor &sensor, std::uint32_t seed)
+    : SimBoardFirmware(sensor, ByteOrder::LittleEndian, 259, seed, currentScale)
 {
     setNoiseCounts(1.0);
-    // Factory contents: an uncalibrated board with nominal DAC codes.
+    // Factory contents: a board calibrated some time ago. Four points over a
+    // compound range of -1000 to 10000, collected when the sensor's zero stood
+    // about 0.1 mV higher than today's default sensor, with the cubic through
+    // them; DAC codes from a calibration of this board's own output stage.
     writeByte(typeAddress, productType);
     writeByte(vrefAddress, 0);    // 2.4 V
     writeByte(pgaAddress, 6);     // gain 64
     writeByte(rateAddress, 1);    // 10 Hz
     writeByte(sourceAddress, 14); // 750
-    writeByte(pointCountAddress, 2);
-    writeFloat(coefficientAddresses[1], 10000.0f / 16384.0f);
-    writeU16(dacLowAddress, 10923);
-    writeU16(dacHighAddress, 54613);
+    writeByte(pointCountAddress, 4);
+    constexpr std::array<int, 4> collected{1136, 6747, 12010, 17039};
+    constexpr std::array<int, 4> standards{-1000, 2666, 6333, 10000};
+    constexpr std::array<float, 4> cubic{-1706.767333984375f, 0.6164953112602234f, 5.041602889832575e-06f,
+                                         -5.284368428948305e-11f};
+    for (std::size_t k = 0; k < 4; ++k) {
+        writeU16(collectedAddresses[k], collected[k]);
+        writeU16(standardAddresses[k], standards[k]);
+        writeFloat(coefficientAddresses[k], cubic[k]);
+    }
+    writeU16(cutOffAddress, 5);
+    writeU16(dacLowAddress, static_cast<int>(std::lround(outputStage().codeForMilliamps(4.0))));
+    writeU16(dacHighAddress, static_cast<int>(std::lround(outputStage().codeForMilliamps(20.0))));
+    writeU16(zeroDisplayAddress, -1000);
     writeU16(fullDisplayAddress, 10000);
+    writeU16(calZeroAddress, -1000);
     writeU16(calFullAddress, 10000);
     writeU16(gainAddress, 10000);
     storeFactoryContents();

@@ -26,7 +26,8 @@ constexpr int maxPoints = 5;
 
 } // namespace
 
-SimRx9k::SimRx9k(SimSensor &sensor, std::uint32_t seed) : SimBoardFirmware(sensor, ByteOrder::BigEndian, 256, seed)
+SimRx9k::SimRx9k(SimSensor &sensor, std::uint32_t seed)
+    : SimBoardFirmware(sensor, ByteOrder::BigEndian, 256, seed, SimOutputStage::fullRangeScale)
 {
     setNoiseCounts(20.0);
     // Factory contents: the pressure-board preset, nominal DAC codes and an

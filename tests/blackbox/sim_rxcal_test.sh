@@ -121,6 +121,38 @@ expect "board typed write" 0 "OK" "" -- board-write --device "$board_device" 40 
 expect "board typed read back" 0 "65534" "" -- board-read --device "$board_device" 40 U16+
 expect "board other program's byte order" 0 "65279" "" -- --profile rx9kw board-read --device "$board_device" 40 U16+
 
+# --state keeps what the board saved (command 51) across simulator runs; the
+# chip's own bench commands say that no chip sits on the socket.
+start_state_sim() {
+  "$sim_bin" --board rx40m --state "$work/board.state" <&4 >"$work/state.out" 2>"$work/state.err" &
+  state_sim=$!
+  # A loaded machine can hold a starting program back for seconds.
+  for _ in $(seq 200); do [ -s "$work/state.out" ] && break; sleep 0.1; done
+  state_device="$(head -1 "$work/state.out")"
+  [ -n "$state_device" ] || echo "state simulator did not start: $(cat "$work/state.err")"
+}
+mkfifo "$work/state_control"
+exec 4<>"$work/state_control"
+start_state_sim
+trap 'kill $sim $board_sim $state_sim 2>/dev/null; rm -rf "$work"' EXIT
+echo "chip silent" >&4
+sleep 0.3
+[ "$(tail -1 "$work/state.out")" = "no chip on the socket" ] && echo "ok   chip command without a chip" \
+  || { echo "FAIL chip command without a chip: $(tail -1 "$work/state.out")"; failures=$((failures + 1)); }
+expect "state run 1: power" 0 "OK" "" -- send --device "$state_device" AVS_MA1
+expect "state run 1: activate" 0 "40" "" -- board-read --device "$state_device" --activate 0 U8
+expect "state run 1: write" 0 "OK" "" -- board-write --device "$state_device" 44 1234 U16
+expect "state run 1: save" 0 "OK" "" -- cmd --device "$state_device" OWIW-FF-00-33
+expect "state run 1: unsaved write" 0 "OK" "" -- board-write --device "$state_device" 46 4321 U16
+kill $state_sim; wait $state_sim 2>/dev/null
+grep -q "^BOARD_RX40M=" "$work/board.state" && echo "ok   board memory in the state file" \
+  || { echo "FAIL board memory in the state file"; failures=$((failures + 1)); }
+start_state_sim
+expect "state run 2: power" 0 "OK" "" -- send --device "$state_device" AVS_MA1
+expect "state run 2: saved item kept" 0 "1234" "" -- board-read --device "$state_device" --activate 44 U16
+expect "state run 2: unsaved item lost" 0 "10000" "" -- board-read --device "$state_device" 46 U16
+kill $state_sim; wait $state_sim 2>/dev/null
+
 grep -q "VJZH" <<<"$(echo log >&3; sleep 0.3; cat "$work/sim.out")" || { echo "FAIL simulator log"; failures=$((failures + 1)); }
 
 # Standard input without newlines does not grow without end: the long line is

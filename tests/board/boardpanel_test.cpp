@@ -193,7 +193,24 @@ TEST_P(PanelCalibration, CodesDriveTheBoardToFourAndTwentyMilliamps)
 
 INSTANTIATE_TEST_SUITE_P(StageErrors, PanelCalibration,
                          ::testing::Values(StageCase{"rx9kw", 0.004, 0.048}, StageCase{"rx9kw", -0.004, -0.048},
-                                           StageCase{"rx9kw", 0.0015, -0.02}, StageCase{"rx40m", 0.003, 0.03}));
+                                           StageCase{"rx9kw", 0.0015, -0.02}));
+
+// The panel's codes are an RX-9K's: 54612 drives an RX-40M board into its
+// 24 mA loop limit, and the line through the two readings misses 4 and 20 mA.
+TEST(PanelCalibrationFailure, AnRx40mBoardsLoopLimitIsRefused)
+{
+    BoardPanelRig r(programById("rx40m"));
+    r.startConnected();
+    r.activate();
+    shell::ProgramState &state = r.w.state();
+    state.BoardDacSlope = 0.0004;
+    state.BoardDacOffset = 0.01;
+
+    r.click("Command7");
+    EXPECT_EQ(r.w.statusText(), BoardTestActions::codesOutOfRangeText);
+    EXPECT_DOUBLE_EQ(state.BoardDacSlope, 0.0004);
+    EXPECT_DOUBLE_EQ(state.BoardDacOffset, 0.01);
+}
 
 TEST(PanelCalibrationFailure, KeepsTheLastLineAndSaysWhy)
 {

@@ -189,8 +189,21 @@ TEST_P(TwoPointCalibration, GivesCodesForFourAndTwentyMilliampsAtTheBoard)
 
 INSTANTIATE_TEST_SUITE_P(StageErrors, TwoPointCalibration,
                          ::testing::Values(StageCase{"rx9kw", 0.004, 0.048}, StageCase{"rx9kw", -0.004, -0.048},
-                                           StageCase{"rx9kw", 0.0015, -0.02}, StageCase{"rx9kw", 0.0, 0.0},
-                                           StageCase{"rx40m", 0.003, 0.03}));
+                                           StageCase{"rx9kw", 0.0015, -0.02}, StageCase{"rx9kw", 0.0, 0.0}));
+
+// The panel's codes are an RX-9K's: 54612 drives an RX-40M board into its
+// 24 mA loop limit, and the line through the two readings misses 4 and 20 mA.
+TEST(TwoPointCalibrationFailures, AnRx40mBoardsLoopLimitPutsTheCodesOutOfRange)
+{
+    BoardRig rig(programById("rx40m"));
+    rig.powerAndActivate();
+    BoardTestActions actions(rig.board, rig.bench.clock());
+    const auto result = actions.calibrateDac({});
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_EQ(result.failure, BoardTestActions::codesOutOfRangeText);
+    EXPECT_EQ(result.highReading, QStringLiteral("24.000")) << "the loop driver's limit";
+    EXPECT_TRUE(result.lowCode.isEmpty());
+}
 
 TEST(TwoPointCalibrationFailures, NoOutputLeavesTheLineUnset)
 {

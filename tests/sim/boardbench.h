@@ -33,6 +33,14 @@ template <class Board> struct BoardBench {
         clock.sleepMs(20);
         return adapter.answer(command, clock.nowMs());
     }
+    // A meter read as the program reads it: after its settling pause, to the
+    // three decimals it shows.
+    double meterAfter(const QString &meter, qint64 pauseMs)
+    {
+        clock.sleepMs(pauseMs);
+        return QString::number(send(meter).toDouble(), 'f', 3).toDouble();
+    }
+    double ammeterAfter(qint64 pauseMs) { return meterAfter(QStringLiteral("A_ADP"), pauseMs); }
     // A bridge that gives the same output whatever the pressure and temperature.
     void fixMillivolts(double millivolts)
     {

@@ -1,6 +1,10 @@
 #include "simchip_fixture.h"
 
+#include "sim/simrx40m.h"
+#include "sim/simrx9k.h"
 #include "sim/simsensor.h"
+
+#include <memory>
 
 namespace rx::sim::testing {
 namespace {
@@ -135,12 +139,69 @@ TEST_F(ChipBench, AnotherBoardTakesTheSocketAndGivesItBack)
     EXPECT_FALSE(chip().powered());
     EXPECT_EQ(read(0x00, 2), QStringLiteral("42 42"));
     EXPECT_DOUBLE_EQ(bench.adapter().trueOutput(now()), 7.5);
-    EXPECT_EQ(&bench.board(), other);
+    EXPECT_EQ(bench.board(), other);
 
     bench.useChip();
     EXPECT_TRUE(chip().powered());
-    EXPECT_EQ(&bench.board(), &chip());
+    EXPECT_EQ(bench.board(), &chip());
     EXPECT_EQ(read(0x00), QStringLiteral("Err")) << "a freshly powered chip waits for activation";
+}
+
+// With a board of its own on the socket, or nothing, the chip's commands
+// must not act on the chip that is not there; the sensor's still do.
+struct AbsentChipCase {
+    const char *what;
+    void (*place)(SimBench &);
+};
+
+class WithoutTheChip : public ChipBench, public ::testing::WithParamInterface<AbsentChipCase> {};
+
+TEST_P(WithoutTheChip, ChipCommandsSayThereIsNone)
+{
+    const auto stage = chip().outputStage().errors(SimOutputStage::Kind::Current);
+    GetParam().place(bench);
+    ASSERT_TRUE(bench.chipOffSocket());
+    for (const char *line : {"chip silent", "chip preset calibrated", "chip", "burn stuck", "eeprom corrupt", "output",
+                             "stage current 1 0.1", "stage", "regs"})
+        EXPECT_EQ(bench.control(QString::fromLatin1(line)), QStringLiteral("no chip on the socket")) << line;
+    EXPECT_FALSE(chip().silent());
+    EXPECT_FALSE(chip().burnStuck());
+    EXPECT_EQ(chip().outputStage().errors(SimOutputStage::Kind::Current).gain, stage.gain);
+
+    EXPECT_TRUE(bench.control(QStringLiteral("pressure 0.5")).startsWith(QStringLiteral("pressure 0.5000")));
+    EXPECT_EQ(bench.sensor().pressure(), 0.5);
+
+    bench.useChip();
+    EXPECT_EQ(bench.control(QStringLiteral("chip silent")), QStringLiteral("chip silent"));
+    EXPECT_TRUE(chip().silent());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sockets, WithoutTheChip,
+    ::testing::Values(
+        AbsentChipCase{"RX-40M board", [](SimBench &b) { b.useBoard(std::make_unique<SimRx40m>(b.sensor())); }},
+        AbsentChipCase{"RX-9K board", [](SimBench &b) { b.useBoard(std::make_unique<SimRx9k>(b.sensor())); }},
+        AbsentChipCase{"empty socket", [](SimBench &b) { b.emptySocket(); }}),
+    [](const ::testing::TestParamInfo<AbsentChipCase> &info) {
+        return std::string(info.param.what[0] == 'e' ? "Empty" : info.param.what[3] == '4' ? "Rx40m" : "Rx9k");
+    });
+
+// Tests put stand-ins on the socket, some wrapping the chip: only a board
+// with firmware of its own takes the chip commands away.
+TEST_F(ChipBench, AStandInWithoutFirmwareKeepsTheChipCommands)
+{
+    bench.useBoard(std::make_unique<CountingBoard>());
+    EXPECT_FALSE(bench.chipOffSocket());
+    EXPECT_EQ(bench.control(QStringLiteral("burn stuck")), QStringLiteral("burn stuck"));
+}
+
+TEST_F(ChipBench, AnEmptySocketAnswersNothing)
+{
+    bench.emptySocket();
+    EXPECT_EQ(bench.board(), nullptr);
+    EXPECT_EQ(ask(QStringLiteral("AVS_MA1")), QStringLiteral("OK"));
+    EXPECT_EQ(read(0x00), QStringLiteral("Err"));
+    EXPECT_EQ(bench.adapter().trueOutput(now()), 0.0);
 }
 
 TEST(SimBenchClock, RunsOnAnOutsideClockWhenGivenOne)

@@ -10,16 +10,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace rx::sim::test {
 namespace {
 
+// Each board's current stage without errors: RX-40M about 1.15 uA a code
+// (4 mA at 3560, 20 mA at 17500) limited at 24 mA, RX-9K 24 mA over 65536.
 struct Rx40 {
     using Board = SimRx40m;
     static constexpr bool little = true;
     static QString activation() { return rx40Activation; }
     static QString power() { return QStringLiteral("AVS_MA1"); }
+    static double milliamps(int code) { return 4.0 + (code - 3560) * 16.0 / 13940; }
+    static constexpr double loopLimit = 24.0;
+    static constexpr std::array<int, 5> codes{0, 3560, 10000, 17500, 65535};
 };
 
 struct Rx9k {
@@ -27,6 +34,9 @@ struct Rx9k {
     static constexpr bool little = false;
     static QString activation() { return rx9kActivation; }
     static QString power() { return QStringLiteral("AVS_MA0"); }
+    static double milliamps(int code) { return 24.0 * code / 65536.0; }
+    static constexpr double loopLimit = 1e9;
+    static constexpr std::array<int, 5> codes{0, 10922, 32768, 54612, 65535};
 };
 
 template <class T> class BoardFirmwareTest : public ::testing::Test {
@@ -145,9 +155,10 @@ TYPED_TEST(BoardFirmwareTest, DacOutputModeDrivesTheStageFromTheDacWordUntilRele
 
     ASSERT_EQ(this->send(command(SimBoardFirmware::dacOutputCommand)), "OK");
     EXPECT_TRUE(b.board.inDacOutputMode());
-    for (int code : {0, 10922, 32768, 54612, 65535}) {
+    for (int code : TypeParam::codes) {
         ASSERT_EQ(this->send(writeWire(240, this->u16(code))), "OK");
-        EXPECT_NEAR(b.adapter.trueOutput(b.now()), std::max(0.0, 24.0 * code / 65536.0 * 1.002 - 0.024), 1e-12) << code;
+        const double expected = std::clamp(TypeParam::milliamps(code) * 1.002 - 0.024, 0.0, TypeParam::loopLimit);
+        EXPECT_NEAR(b.adapter.trueOutput(b.now()), expected, 1e-9) << code;
     }
     // Re-activation keeps DAC output mode; release ends it.
     ASSERT_EQ(this->send(TypeParam::activation()), "OK");
@@ -214,6 +225,86 @@ TYPED_TEST(BoardFirmwareTest, SameSeedSameBoard)
     EXPECT_TRUE(first.empty()) << "successive conversions differ by their noise";
 }
 
+// The bench's board faults, as the program meets them: activation, a typed
+// read, a write and a save, each with its reply.
+struct FaultCase {
+    const char *command;
+    bool activationAccepted;
+    bool readsAnswered; // after the activation attempt
+};
+
+const FaultCase faultCases[] = {
+    {"board-fault off", true, true},
+    {"board-fault silent", false, false},
+    {"board-fault no-activation", false, false},
+};
+
+TYPED_TEST(BoardFirmwareTest, BenchFaultsSilenceTheBoardOrRefuseItsActivation)
+{
+    for (const FaultCase &c : faultCases) {
+        SCOPED_TRACE(c.command);
+        BoardBench<typename TypeParam::Board> b;
+        SimControl control(b.adapter);
+        registerBoardControls(control, b.board, b.clock);
+        ASSERT_EQ(b.send(TypeParam::power()), "OK");
+        EXPECT_FALSE(control.run(c.command).startsWith("usage"));
+
+        EXPECT_EQ(b.send(TypeParam::activation()), c.activationAccepted ? "OK" : "Err");
+        EXPECT_EQ(b.send(readWire(0, 1)) != "Err", c.readsAnswered);
+        const QString write = b.send(writeWire(44, this->u16(1234)));
+        EXPECT_EQ(write, c.readsAnswered ? "OK" : "Err");
+        EXPECT_EQ(b.board.s16At(44) == 1234, c.readsAnswered) << "a refused write changes nothing";
+        // A power cycle does not cure it.
+        b.send(QStringLiteral("POWER_OFF!"));
+        EXPECT_EQ(b.send(TypeParam::activation()), c.activationAccepted ? "OK" : "Err");
+        EXPECT_EQ(b.send(readWire(0, 1)) != "Err", c.readsAnswered);
+
+        control.run("board-fault off");
+        ASSERT_EQ(b.send(TypeParam::activation()), "OK");
+        EXPECT_NE(b.send(readWire(0, 1)), "Err") << "off ends the fault";
+    }
+}
+
+TYPED_TEST(BoardFirmwareTest, FaultsSetOnAnActiveBoard)
+{
+    this->powerAndActivate();
+    auto &board = this->bench.board;
+    board.setFault(SimBoardFirmware::Fault::Silent);
+    EXPECT_EQ(this->send(readWire(0, 1)), "Err");
+    EXPECT_EQ(this->send(command(SimBoardFirmware::saveCommand)), "Err");
+    board.setFault(SimBoardFirmware::Fault::None);
+    EXPECT_NE(this->send(readWire(0, 1)), "Err") << "a silent board keeps its activation";
+
+    board.setFault(SimBoardFirmware::Fault::NoActivation);
+    EXPECT_FALSE(board.isActive()) << "it drops out of communication at once";
+    EXPECT_EQ(this->send(readWire(0, 1)), "Err");
+    EXPECT_EQ(this->send(TypeParam::activation()), "Err");
+}
+
+TYPED_TEST(BoardFirmwareTest, AnotherProductTypeStaysUntilTheProgramWritesItsOwn)
+{
+    auto &b = this->bench;
+    SimControl control(b.adapter);
+    registerBoardControls(control, b.board, b.clock);
+    const int factory = b.board.savedByte(0);
+    EXPECT_EQ(control.run("board-type 7"), "product type 7 saved (no power)");
+    this->powerAndActivate();
+    EXPECT_EQ(this->send(readWire(0, 1)), "7");
+    this->send(QStringLiteral("POWER_OFF!"));
+    this->powerAndActivate();
+    EXPECT_EQ(this->send(readWire(0, 1)), "7") << "saved, so it survives a power cycle";
+
+    // Write all's type code and save make it the board's own again.
+    ASSERT_EQ(this->send(writeWire(0, {factory})), "OK");
+    ASSERT_EQ(this->send(command(SimBoardFirmware::saveCommand)), "OK");
+    this->send(QStringLiteral("POWER_OFF!"));
+    this->powerAndActivate();
+    EXPECT_EQ(this->send(readWire(0, 1)), QString::number(factory));
+    EXPECT_TRUE(control.run("board-type 256").startsWith("usage"));
+    EXPECT_TRUE(control.run("board-type x").startsWith("usage"));
+    EXPECT_EQ(control.run("board-type"), QStringLiteral("product type %1 saved, %1 in use").arg(factory));
+}
+
 TYPED_TEST(BoardFirmwareTest, BenchControls)
 {
     auto &b = this->bench;
@@ -235,6 +326,14 @@ TYPED_TEST(BoardFirmwareTest, BenchControls)
     EXPECT_EQ(b.board.noiseCounts(), 3);
     EXPECT_TRUE(control.run("board-noise -1").startsWith("usage"));
     EXPECT_TRUE(control.run("board-state").contains("active yes"));
+    EXPECT_TRUE(control.run("board-fault sleepy").startsWith("usage"));
+    EXPECT_TRUE(control.run("board-fault silent now").startsWith("usage"));
+    EXPECT_EQ(b.board.fault(), SimBoardFirmware::Fault::None) << "a bad line changes nothing";
+    EXPECT_EQ(control.run("board-fault NO-ACTIVATION"), "board fault no-activation");
+    EXPECT_EQ(control.run("board-fault"), "board fault no-activation");
+    EXPECT_TRUE(control.run("board-state").contains("fault no-activation"));
+    control.run("board-fault off");
+    this->powerAndActivate();
     this->send(command(SimBoardFirmware::dacOutputCommand));
     this->send(writeWire(240, this->u16(32768)));
     const QString output = control.run("board-output");

@@ -38,7 +38,6 @@ protected:
     void writeFloat(int address, float v) { ASSERT_EQ(send(writeWire(address, floatBytesBig(v))), "OK"); }
     void writeU16(int address, int v) { ASSERT_EQ(send(writeWire(address, u16Big(v & 0xFFFF))), "OK"); }
     void writeU8(int address, int v) { ASSERT_EQ(send(writeWire(address, {v})), "OK"); }
-    double ammeter() { return send(QStringLiteral("A_ADP")).toDouble(); }
     // Millivolts that make the raw item read counts at the factory's 4.0 V and gain 48.
     static double millivoltsFor(double counts) { return counts / twoTo23 * 4.0 / 48 * 1000; }
 };
@@ -93,11 +92,12 @@ TEST_F(Rx9kTest, TestPanelDacCalibrationLeavesFourAndTwentyMilliampsWithinFiveMi
         bench.board.setStageErrors(gain, offset);
         connect();
         ASSERT_EQ(send(command(85)), "OK");
+        // The panel pauses 1000 ms before each reading.
         ASSERT_EQ(send(writeWire(240, u16Big(10922))), "OK");
-        const double i1 = ammeter();
+        const double i1 = bench.ammeterAfter(1000);
         EXPECT_GT(std::fabs(i1 - 4.0), 0.03) << "stage errors visible before calibration";
         ASSERT_EQ(send(writeWire(240, u16Big(54612))), "OK");
-        const double i2 = ammeter();
+        const double i2 = bench.ammeterAfter(1000);
         const double slope = (i2 - i1) / 43690;
         const double zero = i1 - 10922 * slope;
         const int code4 = int(std::lround((4 - zero) / slope));
