@@ -25,8 +25,8 @@ bool attempt(BoardSession &s, const ConnectionVariant &v)
         s.board.RX_9K_CMD(board::command::activateRx9k);
     if (v.pauseAfterActivation > 0)
         s.clock.sleepMs(v.pauseAfterActivation);
-    const QString type = v.needsTypeCode ? s.board.RX_4x_RD(0, QStringLiteral("U8"))
-                                         : s.board.RX_9K_RD(0, QStringLiteral("U8"));
+    const QString type =
+        v.needsTypeCode ? s.board.RX_4x_RD(0, QStringLiteral("U8")) : s.board.RX_9K_RD(0, QStringLiteral("U8"));
     if (v.needsTypeCode)
         return type == QString::number(s.typeCode);
     return type != cmd::Err && !type.isEmpty();

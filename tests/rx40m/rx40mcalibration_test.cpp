@@ -118,5 +118,26 @@ TEST(Rx40mCalibration, ZeroClearTakesTheOffsetOutOfTheZeroPoint)
     EXPECT_NEAR(b.loopCurrent(), 4.000, 0.002);
 }
 
+TEST(Rx40mCalibration, ZeroClearWaitsForASteadyAmmeter)
+{
+    Bench b;
+    b.type(51, QStringLiteral("4000"));
+    b.click(control::Command_4maout);
+    b.loopCurrent();
+    b.rig.bench.adapter().setMeterNoise(0.05);
+    b.rig.prompt.messages.clear();
+    b.rig.forgetSent();
+    b.click(control::Command_clear);
+    EXPECT_EQ(b.rig.messages(), text::ammeterUnstable);
+    EXPECT_EQ(b.item(48), QStringLiteral("0"));
+    EXPECT_TRUE(b.rig.log().filter(QStringLiteral("OWIW")).isEmpty());
+
+    b.rig.bench.adapter().setMeterNoise(0.0);
+    b.rig.prompt.messages.clear();
+    b.click(control::Command_clear);
+    EXPECT_TRUE(b.rig.prompt.messages.isEmpty()) << b.rig.messages().toStdString();
+    EXPECT_NE(b.item(48), QStringLiteral("0"));
+}
+
 } // namespace
 } // namespace rx::rx40m::test

@@ -39,7 +39,7 @@ TEST(ReadAll, FillsTheTableAsTheBoardHoldsIt)
 TEST(ReadAll, ASilentBoardCostsFiveAttemptsAndOneAdapterModeCommand)
 {
     Rx40mBench b;
-    b.bench.adapter().attachBoard(nullptr);
+    b.board->setFault(sim::SimBoardFirmware::Fault::Silent);
     EXPECT_FALSE(b.ops.transfer().Command_rx9k_rd_Click());
     EXPECT_EQ(b.commands().count(QStringLiteral("AVS_MA1")), 1);
     EXPECT_EQ(b.commands().count(QStringLiteral("OWIRA=0N=0")), 5);

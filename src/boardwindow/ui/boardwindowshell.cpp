@@ -22,10 +22,9 @@ constexpr int statusPanelWidth = 120; // panels 2 and 3
 BoardWindowShell::BoardWindowShell(shell::frmTest &main, const QString &objectName, const QString &caption,
                                    QSize designSize, QWidget *parent)
     : QMainWindow(parent), main_(main), client_(new QWidget), layout_(client_),
-      view_(shell::WindowOperatorView::Surface{[this] { return client_; },
-                                               [this](const QString &text) { showStatus(text); },
-                                               [this] { return statusText(); }, [this] { return ProgressBar1; },
-                                               &main.services().prompt, &main.guard()}),
+      view_(shell::WindowOperatorView::Surface{
+          [this] { return client_; }, [this](const QString &text) { showStatus(text); },
+          [this] { return statusText(); }, [this] { return ProgressBar1; }, &main.services().prompt, &main.guard()}),
       owi_(main.services().link, main.state().ram_image), board_(owi_)
 {
     setObjectName(objectName);
