@@ -6,6 +6,7 @@
 #include "coefficients/ui/coefficientcontroller.h"
 #include "meters/ui/meterpage.h"
 #include "rx40m/ui/rx40mwindow.h"
+#include "rx9k/ui/rx9kwindow.h"
 #include "shell/frmtest.h"
 #include "workflow/ui/workflowcontroller.h"
 
@@ -22,6 +23,12 @@ ProgramWindow::ProgramWindow(const shell::ShellServices &services, records::Reco
     if (services.profile.boardFamily == BoardFamily::Rx40m) {
         boardEntry_->setWindowFactory([this] {
             auto *board = new rx40m::ui::Rx40mWindow(*window_);
+            board->load();
+            return board;
+        });
+    } else {
+        boardEntry_->setWindowFactory([this] {
+            auto *board = new rx9k::ui::Rx9kWindow(*window_);
             board->load();
             return board;
         });

@@ -1,7 +1,6 @@
 #include "boardpanelrig.h"
 
 #include "board/boardtestactions.h"
-#include "board/ui/placeholderboardwindow.h"
 #include "link/commands.h"
 #include "meters/ui/meterpage.h"
 #include "qstringprint.h"

@@ -1,5 +1,5 @@
 // Renders tab 3 with the board test frames after a read test and a DAC
-// calibration, and the board window placeholder, to PNG for review:
+// calibration, and the board window it opens, to PNG for review:
 // board_screenshots OUT_DIR
 #include "boardpanelrig.h"
 #include "testapplication.h"

@@ -1,6 +1,5 @@
 #include "board/ui/boardwindowentry.h"
 
-#include "board/ui/placeholderboardwindow.h"
 #include "shell/frmtest.h"
 #include "shell/guardedtimer.h"
 
@@ -10,7 +9,6 @@ namespace rx::board {
 
 BoardWindowEntry::BoardWindowEntry(shell::frmTest &window) : window_(window)
 {
-    factory_ = [&window] { return new PlaceholderBoardWindow(window.services().profile); };
     if (auto *b = window.control<QPushButton>(QStringLiteral("Command_RX9K")))
         connect(b, &QPushButton::clicked, this, &BoardWindowEntry::Command_RX9K_Click);
 }
@@ -26,6 +24,8 @@ BoardWindowEntry::~BoardWindowEntry()
 
 void BoardWindowEntry::Command_RX9K_Click()
 {
+    if (!factory_)
+        return;
     if (boardWindow_) {
         boardWindow_->raise();
         boardWindow_->activateWindow();

@@ -22,8 +22,9 @@ public:
     // Makes the board window, a top-level widget without parent.
     using WindowFactory = std::function<QWidget *()>;
 
-    // Lives beside the window (not as its child) and goes before it. Opens
-    // the placeholder window until a board window factory is set.
+    // Lives beside the window (not as its child) and goes before it. The
+    // composition root sets the program's board window factory; without one
+    // the button does nothing.
     explicit BoardWindowEntry(shell::frmTest &window);
     ~BoardWindowEntry() override;
 

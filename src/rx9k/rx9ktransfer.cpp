@@ -1,0 +1,149 @@
+#include "rx9k/rx9ktransfer.h"
+
+#include "board/boardaccess.h"
+#include "boardwindow/connection.h"
+#include "boardwindow/itemwrites.h"
+#include "boardwindow/outputsteps.h"
+#include "common/clock.h"
+#include "link/commands.h"
+#include "rx9k/rx9kacquisition.h"
+#include "rx9k/rx9kconnection.h"
+#include "rx9k/rx9kcontrols.h"
+#include "rx9k/rx9ktable.h"
+#include "rx9k/rx9ktexts.h"
+#include "view/operatorview.h"
+
+#include <vector>
+
+namespace rx::rx9k {
+
+namespace {
+
+constexpr int readProgressMaximum = 117;
+constexpr int readProgressStep = 3;
+constexpr int writeProgressMaximum = 45;
+constexpr int progressStart = 4;
+
+bool failed(const QString &read)
+{
+    return read == cmd::Err || read.isEmpty();
+}
+
+// A read as its box shows it: scaled down and formatted where the table says so.
+QString shown(const ItemSpec &spec, const QString &read)
+{
+    if (failed(read) || (spec.scale == 1 && spec.decimals < 0))
+        return read;
+    return QString::number(read.toDouble() / spec.scale, 'f', std::max(0, spec.decimals));
+}
+
+// A box as the board takes it: scaled up where the table says so.
+QString written(const ItemSpec &spec, const QString &box)
+{
+    if (spec.scale == 1)
+        return box;
+    return QString::number(box.trimmed().toDouble() * spec.scale, 'f', 4);
+}
+
+} // namespace
+
+bool Rx9kTransfer::Command_rx9k_rd_Click()
+{
+    OperatorView &v = s_.view;
+    v.showStatus(text::readingAll);
+    if (acquisition_.isOn())
+        acquisition_.switchOff();
+    if (!boardwindow::connectBoard(s_, connection()))
+        return false;
+
+    v.setText(control::Text_AMP, text::dashes);
+    v.setProgressMaximum(readProgressMaximum);
+    v.setControlEnabled(control::Command_rx9k_rd, false);
+
+    unread_.clear();
+    // Address 0 holds the product type (high four bits) and the current source (low four).
+    const QString packed = s_.board.RX_9K_RD(0, QStringLiteral("U8"));
+    if (failed(packed)) {
+        unread_ << text::typeUnread; // the previous type and source stay
+    } else {
+        const int value = packed.toInt();
+        table_.set(item::productType, QString::number(value / 16));
+        table_.setSourcePosition(value % 16);
+    }
+    int progress = 0;
+    for (const ItemSpec &spec : Rx9kTable::items()) {
+        if (spec.index == item::productType)
+            continue;
+        const QString read = s_.board.RX_9K_RD(spec.address, QString::fromLatin1(spec.readType));
+        if (failed(read))
+            unread_ << QStringLiteral("%1(%2)").arg(QString::fromUtf8(spec.caption)).arg(spec.index);
+        table_.set(spec.index, shown(spec, read));
+        progress += readProgressStep;
+        v.setProgressValue(progress);
+    }
+
+    s_.board.RX_9K_CMD(board::command::release);
+    v.setProgressValue(0);
+    v.showStatus(unread_.isEmpty() ? text::readAllDone : text::someItemsUnread + unread_.join(QStringLiteral("、")));
+    v.setControlEnabled(control::Command_rx9k_rd, true);
+    v.setControlEnabled(control::Command_rx9k_wr, true);
+    return unread_.isEmpty();
+}
+
+bool Rx9kTransfer::Command_rx9k_wr_Click()
+{
+    OperatorView &v = s_.view;
+    s_.clock.sleepMs(10);
+    // A box without a number (a failed read's "Err") would go out as 0 over
+    // the board's value: nothing is written until every item holds one.
+    std::vector<int> all;
+    for (const ItemSpec &spec : Rx9kTable::items())
+        all.push_back(spec.index);
+    if (const QStringList bad = table_.itemsWithoutNumber(all); !bad.isEmpty()) {
+        const QString refusal = text::itemsNotNumbers + bad.join(QStringLiteral("、"));
+        v.showStatus(refusal);
+        v.showMessage(refusal);
+        return false;
+    }
+    v.showStatus(text::writingAll);
+    if (!boardwindow::connectBoard(s_, connection()))
+        return false;
+
+    v.setControlEnabled(control::Command_rx9k_wr, false);
+    v.setText(control::Text_AMP, text::dashes);
+    v.setProgressMaximum(writeProgressMaximum);
+    int progress = progressStart;
+    v.setProgressValue(progress);
+
+    boardwindow::ItemWrites writes(s_);
+    const int packed = static_cast<int>(table_.number(item::productType)) * 16 + table_.sourcePosition();
+    bool ok = writes.writeNamed(0, QString::number(packed), QStringLiteral("U8"),
+                                Rx9kTable::nameAtAddress(0) + QStringLiteral("/恒流源值"));
+    if (ok)
+        v.setProgressValue(++progress);
+    for (const ItemSpec &spec : Rx9kTable::items()) {
+        if (!ok)
+            break;
+        if (spec.index == item::productType)
+            continue;
+        ok = writes.write(spec.address, written(spec, table_.text(spec.index)), QString::fromLatin1(spec.writeType));
+        if (ok)
+            v.setProgressValue(++progress);
+    }
+    if (ok) {
+        v.setProgressValue(0);
+        ok = writes.save();
+    }
+    boardwindow::leaveAcquisitionAfterWriteAll(s_, control::Text1_gyh);
+    v.setControlEnabled(control::Command_rx9k_wr, true);
+    if (!ok) {
+        v.setProgressValue(0);
+        writes.reportFailure();
+        return false;
+    }
+    v.showStatus(text::writeAllDone);
+    s_.clock.sleepMs(100);
+    return true;
+}
+
+} // namespace rx::rx9k
