@@ -91,8 +91,8 @@ void Rx9kAcquisition::Text_adc_Change()
     if (gain == 0)
         return;
     const double millivolts = x / adcFullScale * vref / gain * 1000;
-    v.setText(control::BFB, QString::number(std::round(millivolts) == 0 ? 0.0 : millivolts, 'f', 0)
-                                + QStringLiteral("mV"));
+    v.setText(control::BFB,
+              QString::number(std::round(millivolts) == 0 ? 0.0 : millivolts, 'f', 0) + QStringLiteral("mV"));
     v.setValue(control::ProgressBar2, static_cast<int>(std::fabs(x) / adcFullScale * 100));
 }
 

@@ -16,18 +16,18 @@ namespace {
 const std::map<int, QString> &positionLists()
 {
     static const std::map<int, QString> lists{
-        {0, control::ComboBox_tpe},      {1, control::ComboBox_9k_vref},   {2, control::ComboBox_9K_PGA},
-        {3, control::ComboBox_odr},      {6, control::ComboBox_dp},        {26, control::ComboBox_xfen},
+        {0, control::ComboBox_tpe},      {1, control::ComboBox_9k_vref},  {2, control::ComboBox_9K_PGA},
+        {3, control::ComboBox_odr},      {6, control::ComboBox_dp},       {26, control::ComboBox_xfen},
         {31, control::ComboBox_outtype}, {32, control::ComboBox_bd_unit}, {33, control::ComboBox_us_unit}};
     return lists;
 }
 
 QStringList units()
 {
-    return {QStringLiteral("Mpa"),   QStringLiteral("Kpa"),   QStringLiteral("Pa"),    QStringLiteral("bar"),
-            QStringLiteral("mbar"),  QStringLiteral("PSI"),   QStringLiteral("mH2O"),  QStringLiteral("mmH2O"),
-            QStringLiteral("inH2O"), QStringLiteral("ftH2O"), QStringLiteral("mHg"),   QStringLiteral("mmHg"),
-            QStringLiteral("inHg"),  QStringLiteral("Kgcm2"), QStringLiteral("atm"),   QStringLiteral("Torr"),
+    return {QStringLiteral("Mpa"),   QStringLiteral("Kpa"),   QStringLiteral("Pa"),   QStringLiteral("bar"),
+            QStringLiteral("mbar"),  QStringLiteral("PSI"),   QStringLiteral("mH2O"), QStringLiteral("mmH2O"),
+            QStringLiteral("inH2O"), QStringLiteral("ftH2O"), QStringLiteral("mHg"),  QStringLiteral("mmHg"),
+            QStringLiteral("inHg"),  QStringLiteral("Kgcm2"), QStringLiteral("atm"),  QStringLiteral("Torr"),
             QStringLiteral("m"),     QStringLiteral("cm"),    QStringLiteral("mm")};
 }
 
@@ -36,46 +36,26 @@ QStringList units()
 const std::vector<ItemSpec> &Rx9kTable::items()
 {
     static const std::vector<ItemSpec> table{
-        {0, 0, "U8", "U8", 1, -1, "产品类型"},
-        {1, 1, "U8", "U8", 1, -1, "压力VREF"},
-        {2, 2, "U8", "U8", 1, -1, "压力PGA"},
-        {3, 3, "U8", "U8", 1, -1, "采集速率"},
-        {4, 4, "U16", "U16", 1, -1, "校准零点"},
-        {5, 6, "U16", "U16", 1, -1, "校准满度"},
-        {6, 8, "U8", "U8", 1, -1, "显示小数点"},
-        {7, 9, "U16+", "U16", 1, -1, "DA_L"},
-        {8, 11, "U16+", "U16", 1, -1, "DA_M"},
-        {9, 13, "U16+", "U16", 1, -1, "DA_H"},
-        {10, 15, "U8", "U8", 1, -1, "校准点数"},
-        {11, 16, "UF", "UF", 1, -1, "标准值0"},
-        {12, 20, "UF", "UF", 1, -1, "标准值1"},
-        {13, 24, "UF", "UF", 1, -1, "标准值2"},
-        {14, 28, "UF", "UF", 1, -1, "标准值3"},
-        {15, 32, "UF", "UF", 1, -1, "标准值4"},
-        {16, 36, "UF", "UF", 1, -1, "采集值0"},
-        {17, 40, "UF", "UF", 1, -1, "采集值1"},
-        {18, 44, "UF", "UF", 1, -1, "采集值2"},
-        {19, 48, "UF", "UF", 1, -1, "采集值3"},
-        {20, 52, "UF", "UF", 1, -1, "采集值4"},
-        {21, 57, "U16", "U16", 1, -1, "变送零点"},
-        {22, 59, "U16", "U16", 1, -1, "变送满度"},
-        {23, 61, "U16", "U16", 10000, 4, "增益系数"},
-        {24, 63, "U16", "U16", 1, -1, "偏移值"},
-        {25, 65, "U16", "U16", 1, -1, "清零值"},
-        {26, 67, "U8", "U8", 1, -1, "限幅使能"},
-        {27, 68, "U16", "U16", 1000, 3, "低限幅"},
-        {28, 70, "U16", "U16", 1000, 3, "高限幅"},
-        {29, 72, "U8", "U8", 1, -1, "统计滤波"},
-        {30, 83, "UF", "UF", 1, 3, "屏蔽系数"},
-        {31, 87, "U8", "U8", 1, -1, "输出方式"},
-        {32, 88, "U8", "U8", 1, -1, "标定单位"},
-        {33, 89, "U8", "U8", 1, -1, "用户单位"},
-        {34, 90, "UF", "UF", 1, 0, "归一化零位"},
-        {35, 94, "UF", "UF", 1, 0, "归一化满度"},
-        {36, 98, "UF", "UF", 1, 0, "零位采集值"},
-        {37, 102, "UF", "UF", 1, 0, "满度采集值"},
-        {38, 110, "U16", "U16", 1, 0, "4mA微调"},
-        {39, 112, "U16", "U16", 1, 0, "20mA微调"},
+        {0, 0, "U8", "U8", 1, -1, "产品类型"},     {1, 1, "U8", "U8", 1, -1, "压力VREF"},
+        {2, 2, "U8", "U8", 1, -1, "压力PGA"},      {3, 3, "U8", "U8", 1, -1, "采集速率"},
+        {4, 4, "U16", "U16", 1, -1, "校准零点"},   {5, 6, "U16", "U16", 1, -1, "校准满度"},
+        {6, 8, "U8", "U8", 1, -1, "显示小数点"},   {7, 9, "U16+", "U16", 1, -1, "DA_L"},
+        {8, 11, "U16+", "U16", 1, -1, "DA_M"},     {9, 13, "U16+", "U16", 1, -1, "DA_H"},
+        {10, 15, "U8", "U8", 1, -1, "校准点数"},   {11, 16, "UF", "UF", 1, -1, "标准值0"},
+        {12, 20, "UF", "UF", 1, -1, "标准值1"},    {13, 24, "UF", "UF", 1, -1, "标准值2"},
+        {14, 28, "UF", "UF", 1, -1, "标准值3"},    {15, 32, "UF", "UF", 1, -1, "标准值4"},
+        {16, 36, "UF", "UF", 1, -1, "采集值0"},    {17, 40, "UF", "UF", 1, -1, "采集值1"},
+        {18, 44, "UF", "UF", 1, -1, "采集值2"},    {19, 48, "UF", "UF", 1, -1, "采集值3"},
+        {20, 52, "UF", "UF", 1, -1, "采集值4"},    {21, 57, "U16", "U16", 1, -1, "变送零点"},
+        {22, 59, "U16", "U16", 1, -1, "变送满度"}, {23, 61, "U16", "U16", 10000, 4, "增益系数"},
+        {24, 63, "U16", "U16", 1, -1, "偏移值"},   {25, 65, "U16", "U16", 1, -1, "清零值"},
+        {26, 67, "U8", "U8", 1, -1, "限幅使能"},   {27, 68, "U16", "U16", 1000, 3, "低限幅"},
+        {28, 70, "U16", "U16", 1000, 3, "高限幅"}, {29, 72, "U8", "U8", 1, -1, "统计滤波"},
+        {30, 83, "UF", "UF", 1, 3, "屏蔽系数"},    {31, 87, "U8", "U8", 1, -1, "输出方式"},
+        {32, 88, "U8", "U8", 1, -1, "标定单位"},   {33, 89, "U8", "U8", 1, -1, "用户单位"},
+        {34, 90, "UF", "UF", 1, 0, "归一化零位"},  {35, 94, "UF", "UF", 1, 0, "归一化满度"},
+        {36, 98, "UF", "UF", 1, 0, "零位采集值"},  {37, 102, "UF", "UF", 1, 0, "满度采集值"},
+        {38, 110, "U16", "U16", 1, 0, "4mA微调"},  {39, 112, "U16", "U16", 1, 0, "20mA微调"},
     };
     return table;
 }

@@ -19,8 +19,8 @@ struct ItemSpec {
     int address;
     const char *readType;
     const char *writeType;
-    double scale;    // the board holds the shown value × scale
-    int decimals;    // shown with this many decimals after a read; -1: as read
+    double scale; // the board holds the shown value × scale
+    int decimals; // shown with this many decimals after a read; -1: as read
     const char *caption;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "benchrecord.h"
 #include "benchservices.h"
 #include "board/boardaccess.h"
 #include "chip/owiaccess.h"
@@ -23,14 +24,8 @@ namespace rx::rx40m::test {
 // The board window's operations without the window: a recording view of
 // the RX-40M window's controls, the program's link to the simulated bench
 // with an RX-40M board on the socket, virtual time.
-struct Rx40mBench : testsupport::BenchServices {
-    // One command as the adapter saw it, and when.
-    struct Sent {
-        qint64 atMs;
-        QString command;
-    };
-
-    Rx40mBench() : BenchServices(ProgramProfile::rx40m())
+struct Rx40mBench : testsupport::BenchServices, testsupport::BenchRecord {
+    Rx40mBench() : BenchServices(ProgramProfile::rx40m()), BenchRecord(bench.adapter(), clock())
     {
         auto firmware = std::make_unique<sim::SimRx40m>(bench.sensor(), 7);
         board = firmware.get();
@@ -38,10 +33,6 @@ struct Rx40mBench : testsupport::BenchServices {
         bench.useBoard(std::move(firmware));
         link.setPortNumber(adapterPort);
         EXPECT_TRUE(link.openPort());
-        bench.adapter().setReplyFilter([this](const QString &command, const QString &reply) {
-            sent.push_back({now(), command});
-            return filter ? filter(command, reply) : reply;
-        });
         ops.load();
         clearRecord();
     }
@@ -52,13 +43,6 @@ struct Rx40mBench : testsupport::BenchServices {
         view.statuses.clear();
         view.events.clear();
         view.progress.clear();
-    }
-    QStringList commands() const
-    {
-        QStringList out;
-        for (const Sent &s : sent)
-            out << s.command;
-        return out;
     }
     QString item(int address) const { return view.text(control::item(address)); }
     void setItem(int address, const QString &text) { ops.table().set(address, text); }
@@ -84,34 +68,6 @@ struct Rx40mBench : testsupport::BenchServices {
         bench.answer(QStringLiteral("AVS_MA1"));
         return board->s16At(address);
     }
-    float savedFloat(int address)
-    {
-        bench.answer(QStringLiteral("POWER_OFF!"));
-        bench.answer(QStringLiteral("AVS_MA1"));
-        return board->floatAt(address);
-    }
-    // Replies the ammeter gives to the next "A_ADP" reads, in order; later reads answer truly.
-    void ammeterReads(QStringList replies)
-    {
-        filter = [replies](const QString &command, const QString &reply) mutable {
-            if (command == QLatin1String("A_ADP") && !replies.isEmpty())
-                return replies.takeFirst();
-            return reply;
-        };
-    }
-
-    // The operations' clock: their pauses join the record of what was sent.
-    struct PauseRecorder final : Clock {
-        PauseRecorder(Clock &inner, std::vector<Sent> &record) : inner_(inner), record_(record) {}
-        qint64 nowMs() const override { return inner_.nowMs(); }
-        void sleepMs(int ms) override
-        {
-            record_.push_back({inner_.nowMs(), QStringLiteral("pause %1").arg(ms)});
-            inner_.sleepMs(ms);
-        }
-        Clock &inner_;
-        std::vector<Sent> &record_;
-    };
 
     sim::SimRx40m *board = nullptr;
     chip::RamImage image{profile};
@@ -120,9 +76,6 @@ struct Rx40mBench : testsupport::BenchServices {
     double slope = 0.0, offset = 0.0, highReading = 0.0;
     testsupport::RecordingView view{control::catalogue()};
     int adapterSearches = 0;
-    std::vector<Sent> sent;
-    std::function<QString(const QString &, const QString &)> filter;
-    PauseRecorder pauses{clock(), sent};
     Rx40mOperations ops{BoardSession{view, access, link, pauses, SharedDacNumbers{slope, offset, highReading},
                                      [this] { ++adapterSearches; }, 40, &DataTable::itemName}};
 };
