@@ -50,7 +50,7 @@ check "dac-cal prints the readings and codes" "grep -qP '^DA_H\t\d+$' '$work/dac
 check "output 20 drives the 20 mA code" "[ $? = 0 ] && grep -qP '^DA_H\t\d+$' '$work/out'"
 
 "$rxcal" --profile rx9kw --device "$device" board read-all >/dev/null 2>"$work/err"
-check "the board commands serve RX-40M only" "[ $? = 2 ]"
+check "the RX-9K window's read-all gets no answer from an RX-40M board" "[ $? = 1 ]"
 "$rxcal" --profile rx40m --device "$device" board output 12 >/dev/null 2>"$work/err"
 check "output takes 4 or 20" "[ $? = 2 ]"
 

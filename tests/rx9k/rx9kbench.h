@@ -68,8 +68,8 @@ struct Rx9kBench : testsupport::BenchServices, testsupport::BenchRecord {
     board::BoardAccess access{owi};
     double slope = 0.0, offset = 0.0, highReading = 0.0;
     testsupport::RecordingView view{control::catalogue()};
-    Rx9kOperations ops{BoardSession{view, access, link, pauses, SharedDacNumbers{slope, offset, highReading}, {}, 0,
-                                    &Rx9kTable::nameAtAddress}};
+    Rx9kOperations ops{BoardSession{
+        view, access, link, pauses, SharedDacNumbers{slope, offset, highReading}, {}, 0, &Rx9kTable::nameAtAddress}};
 };
 
 } // namespace rx::rx9k::test

@@ -50,7 +50,7 @@ Rx40mWindow::Rx40mWindow(shell::frmTest &main, QWidget *parent)
     buildRangeFrames();
     buildAcquisitionFrame();
     buildCommandFrames();
-    finishBuilding(at(8, 540, 784, 14), QStringLiteral("RX-40M"), text::windowCaption.section(u'/', 1),
+    finishBuilding(at(8, 540, 784, 14), QStringLiteral("RX-40M"), text::windowCaption.section(u'/', -1),
                    sampleIntervalMs);
     operations_ =
         std::make_unique<Rx40mOperations>(session(&DataTable::itemName, main.services().profile.rx40mTypeCode));

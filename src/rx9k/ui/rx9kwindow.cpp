@@ -53,7 +53,7 @@ Rx9kWindow::Rx9kWindow(shell::frmTest &main, QWidget *parent)
     buildUserFrame();
     buildAcquisitionFrame();
     buildRightColumn();
-    finishBuilding(at(8, 620, 984, 14), QStringLiteral("RX-9K"), text::windowCaption.section(u'/', 1),
+    finishBuilding(at(8, 620, 984, 14), QStringLiteral("RX-9K"), text::windowCaption.section(u'/', -1),
                    Rx9kAcquisition::sampleIntervalMs);
     operations_ = std::make_unique<Rx9kOperations>(session(&Rx9kTable::nameAtAddress, 0));
     wire();
