@@ -308,6 +308,10 @@ protected:
         writeFloat(102, 1000000.0f);
         writeU16(9, 10923); // nominal 4 mA and 20 mA codes of an ideal stage
         writeU16(13, 54613);
+        // No user settings on top (the factory's offset and zero clear cancel, but not here).
+        writeU16(63, 0);
+        writeU16(65, 0);
+        writeFloat(83, 0.0f);
     }
     void normalisedInput(double n) { bench.fixMillivolts(millivoltsFor(n)); }
     // A two-point table that makes every input show the same display value.

@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <ostream>
 
 namespace rx::sim::test {
 namespace {
@@ -247,6 +248,12 @@ struct CalibrationCase {
     SimRx9k::Kind kind;
     double stageGain, stageOffset;
 };
+
+void PrintTo(const CalibrationCase &c, std::ostream *os)
+{
+    *os << SimRx9k::kindName(c.kind).toStdString() << " board, stage gain " << c.stageGain << " offset "
+        << c.stageOffset << " mA";
+}
 
 class Rx9kCalibration : public ::testing::TestWithParam<CalibrationCase> {};
 
