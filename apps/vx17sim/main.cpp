@@ -123,10 +123,13 @@ rx::sim::SimBoardFirmware *placeBoard(rx::sim::SimBench &bench, const Options &o
     if (opt.board == QLatin1String("chip"))
         return nullptr;
     std::unique_ptr<rx::sim::SimBoardFirmware> firmware;
-    if (opt.board == QLatin1String("rx40m"))
+    if (opt.board == QLatin1String("rx40m")) {
         firmware = std::make_unique<rx::sim::SimRx40m>(bench.sensor(), opt.seed);
-    else
-        firmware = std::make_unique<rx::sim::SimRx9k>(bench.sensor(), opt.seed);
+    } else {
+        auto rx9k = std::make_unique<rx::sim::SimRx9k>(bench.sensor(), opt.seed);
+        rx::sim::registerRx9kControls(bench.control(), *rx9k);
+        firmware = std::move(rx9k);
+    }
     rx::sim::registerBoardControls(bench.control(), *firmware, clock);
     rx::sim::SimBoardFirmware *placed = firmware.get();
     bench.useBoard(std::move(firmware));

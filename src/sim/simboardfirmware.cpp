@@ -337,7 +337,9 @@ void registerBoardControls(SimControl &control, SimBoardFirmware &board, const C
     });
 
     const QString typeUsage = QStringLiteral(
-        "board-type [N]  (product type byte at address 0, 0-255: set in the data space and the non-volatile store)");
+        "board-type [N]  (product type byte at address 0, 0-255: set in the data space and the non-volatile store; "
+        "RX-9K: type in the high four bits, current source in the low four, e.g. 15 pressure and 31 temperature, "
+        "both at 750 uA)");
     control.add(QStringLiteral("board-type"), typeUsage, [&board, typeUsage](const QStringList &a) {
         if (!a.isEmpty()) {
             bool ok = false;

@@ -18,7 +18,8 @@ namespace rx::sim::test {
 namespace {
 
 // Each board's current stage without errors: RX-40M about 1.15 uA a code
-// (4 mA at 3560, 20 mA at 17500) limited at 24 mA, RX-9K 24 mA over 65536.
+// (4 mA at 3560, 20 mA at 17500), RX-9K 24 mA over 65536; both loop drivers
+// limit at 24 mA.
 struct Rx40 {
     using Board = SimRx40m;
     static constexpr bool little = true;
@@ -35,7 +36,7 @@ struct Rx9k {
     static QString activation() { return rx9kActivation; }
     static QString power() { return QStringLiteral("AVS_MA0"); }
     static double milliamps(int code) { return 24.0 * code / 65536.0; }
-    static constexpr double loopLimit = 1e9;
+    static constexpr double loopLimit = 24.0;
     static constexpr std::array<int, 5> codes{0, 10922, 32768, 54612, 65535};
 };
 
