@@ -141,11 +141,11 @@ public:
     bool hasReadAll() override { return view_.isControlEnabled(rx::rx9k::control::Command_rx9k_wr); }
     void printTable() override
     {
-        for (const rx::rx9k::ItemSpec &spec : rx::rx9k::Rx9kTable::items()) {
+        for (const rx::rx9k::ItemRow &row : rx::rx9k::Rx9kTable::items()) {
             printOut(QStringLiteral("%1\t%2\t%3")
-                         .arg(spec.index)
-                         .arg(QString::fromUtf8(spec.caption), ops_.table().text(spec.index)));
-            if (spec.index == 0)
+                         .arg(row.index)
+                         .arg(QString::fromUtf8(row.caption), ops_.table().text(row.index)));
+            if (row.index == 0)
                 printOut(QStringLiteral("%1\t恒流源值\t%2").arg(sourceKey).arg(ops_.table().sourcePosition()));
         }
     }

@@ -117,12 +117,12 @@ bool Rx9kAcquisition::normalise(int index, int address)
 
 bool Rx9kAcquisition::Command4_Click()
 {
-    return normalise(item::rawAtZero, Rx9kTable::spec(item::rawAtZero).address);
+    return normalise(item::rawAtZero, Rx9kTable::row(item::rawAtZero).address);
 }
 
 bool Rx9kAcquisition::Command5_Click()
 {
-    return normalise(item::rawAtFull, Rx9kTable::spec(item::rawAtFull).address);
+    return normalise(item::rawAtFull, Rx9kTable::row(item::rawAtFull).address);
 }
 
 void Rx9kAcquisition::Command_rx9k_cj_Click(int k)

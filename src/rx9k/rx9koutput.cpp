@@ -42,10 +42,10 @@ Rx9kOutput::DacResult Rx9kOutput::Command_rx9k_dacjz_Click()
 
     // DA_M goes back as it stands; a box without a number is left out rather than written as 0.
     boardwindow::ItemWrites writes(s_);
-    bool ok = writes.write(Rx9kTable::spec(item::dacLow).address, m.lowCode, QStringLiteral("U16"));
+    bool ok = writes.write(Rx9kTable::row(item::dacLow).address, m.lowCode, QStringLiteral("U16"));
     if (ok && table_.exactNumber(item::dacMid))
-        ok = writes.write(Rx9kTable::spec(item::dacMid).address, table_.text(item::dacMid), QStringLiteral("U16"));
-    ok = ok && writes.write(Rx9kTable::spec(item::dacHigh).address, m.highCode, QStringLiteral("U16"));
+        ok = writes.write(Rx9kTable::row(item::dacMid).address, table_.text(item::dacMid), QStringLiteral("U16"));
+    ok = ok && writes.write(Rx9kTable::row(item::dacHigh).address, m.highCode, QStringLiteral("U16"));
     if (ok) {
         v.setProgressValue(100);
         ok = writes.save();

@@ -33,9 +33,9 @@ QStringList units()
 
 } // namespace
 
-const std::vector<ItemSpec> &Rx9kTable::items()
+const std::vector<ItemRow> &Rx9kTable::items()
 {
-    static const std::vector<ItemSpec> table{
+    static const std::vector<ItemRow> table{
         {0, 0, "U8", "U8", 1, -1, "产品类型"},     {1, 1, "U8", "U8", 1, -1, "压力VREF"},
         {2, 2, "U8", "U8", 1, -1, "压力PGA"},      {3, 3, "U8", "U8", 1, -1, "采集速率"},
         {4, 4, "U16", "U16", 1, -1, "校准零点"},   {5, 6, "U16", "U16", 1, -1, "校准满度"},
@@ -60,14 +60,14 @@ const std::vector<ItemSpec> &Rx9kTable::items()
     return table;
 }
 
-const ItemSpec &Rx9kTable::spec(int index)
+const ItemRow &Rx9kTable::row(int index)
 {
     return items().at(static_cast<std::size_t>(index));
 }
 
 QString Rx9kTable::nameAtAddress(int address)
 {
-    for (const ItemSpec &s : items()) {
+    for (const ItemRow &s : items()) {
         if (s.address == address)
             return QStringLiteral("%1(%2)").arg(QString::fromUtf8(s.caption)).arg(s.index);
     }
@@ -173,7 +173,7 @@ QStringList Rx9kTable::itemsWithoutNumber(const std::vector<int> &indexes) const
     QStringList names;
     for (int i : indexes) {
         if (!exactNumber(i))
-            names << QStringLiteral("%1(%2)").arg(QString::fromUtf8(spec(i).caption)).arg(i);
+            names << QStringLiteral("%1(%2)").arg(QString::fromUtf8(row(i).caption)).arg(i);
     }
     return names;
 }

@@ -14,7 +14,7 @@ namespace rx::rx9k {
 
 // One item of the RX-9K window's data table: its box index, the board
 // address it lives at, how it is read and written, and how it is shown.
-struct ItemSpec {
+struct ItemRow {
     int index;
     int address;
     const char *readType;
@@ -59,8 +59,8 @@ public:
     explicit Rx9kTable(OperatorView &view) : view_(view) {}
 
     // Every item in index order (address 0's packed pair as index 0).
-    static const std::vector<ItemSpec> &items();
-    static const ItemSpec &spec(int index);
+    static const std::vector<ItemRow> &items();
+    static const ItemRow &row(int index);
     // "DA_L(7)": how messages name an item, by board address.
     static QString nameAtAddress(int address);
 

@@ -30,19 +30,19 @@ bool failed(const QString &read)
 }
 
 // A read as its box shows it: scaled down and formatted where the table says so.
-QString shown(const ItemSpec &spec, const QString &read)
+QString shown(const ItemRow &row, const QString &read)
 {
-    if (failed(read) || (spec.scale == 1 && spec.decimals < 0))
+    if (failed(read) || (row.scale == 1 && row.decimals < 0))
         return read;
-    return QString::number(read.toDouble() / spec.scale, 'f', std::max(0, spec.decimals));
+    return QString::number(read.toDouble() / row.scale, 'f', std::max(0, row.decimals));
 }
 
 // A box as the board takes it: scaled up where the table says so.
-QString written(const ItemSpec &spec, const QString &box)
+QString written(const ItemRow &row, const QString &box)
 {
-    if (spec.scale == 1)
+    if (row.scale == 1)
         return box;
-    return QString::number(box.trimmed().toDouble() * spec.scale, 'f', 4);
+    return QString::number(box.trimmed().toDouble() * row.scale, 'f', 4);
 }
 
 } // namespace
@@ -71,13 +71,13 @@ bool Rx9kTransfer::Command_rx9k_rd_Click()
         table_.setSourcePosition(value % 16);
     }
     int progress = 0;
-    for (const ItemSpec &spec : Rx9kTable::items()) {
-        if (spec.index == item::productType)
+    for (const ItemRow &row : Rx9kTable::items()) {
+        if (row.index == item::productType)
             continue;
-        const QString read = s_.board.RX_9K_RD(spec.address, QString::fromLatin1(spec.readType));
+        const QString read = s_.board.RX_9K_RD(row.address, QString::fromLatin1(row.readType));
         if (failed(read))
-            unread_ << QStringLiteral("%1(%2)").arg(QString::fromUtf8(spec.caption)).arg(spec.index);
-        table_.set(spec.index, shown(spec, read));
+            unread_ << QStringLiteral("%1(%2)").arg(QString::fromUtf8(row.caption)).arg(row.index);
+        table_.set(row.index, shown(row, read));
         progress += readProgressStep;
         v.setProgressValue(progress);
     }
@@ -97,8 +97,8 @@ bool Rx9kTransfer::Command_rx9k_wr_Click()
     // A box without a number (a failed read's "Err") would go out as 0 over
     // the board's value: nothing is written until every item holds one.
     std::vector<int> all;
-    for (const ItemSpec &spec : Rx9kTable::items())
-        all.push_back(spec.index);
+    for (const ItemRow &row : Rx9kTable::items())
+        all.push_back(row.index);
     if (const QStringList bad = table_.itemsWithoutNumber(all); !bad.isEmpty()) {
         const QString refusal = text::itemsNotNumbers + bad.join(QStringLiteral("、"));
         v.showStatus(refusal);
@@ -121,12 +121,12 @@ bool Rx9kTransfer::Command_rx9k_wr_Click()
                                 Rx9kTable::nameAtAddress(0) + QStringLiteral("/恒流源值"));
     if (ok)
         v.setProgressValue(++progress);
-    for (const ItemSpec &spec : Rx9kTable::items()) {
+    for (const ItemRow &row : Rx9kTable::items()) {
         if (!ok)
             break;
-        if (spec.index == item::productType)
+        if (row.index == item::productType)
             continue;
-        ok = writes.write(spec.address, written(spec, table_.text(spec.index)), QString::fromLatin1(spec.writeType));
+        ok = writes.write(row.address, written(row, table_.text(row.index)), QString::fromLatin1(row.writeType));
         if (ok)
             v.setProgressValue(++progress);
     }

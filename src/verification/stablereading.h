@@ -12,10 +12,10 @@ namespace rx::verification {
 
 // How long and how closely a reading must hold still before it counts.
 struct Stability {
-    int count = 5;          // this many readings in a row ...
-    double band = 0.002;    // ... within this band (max - min), in output units
-    int intervalMs = 300;   // between readings
-    int timeoutMs = 30000;  // then give up
+    int count = 5;         // this many readings in a row ...
+    double band = 0.002;   // ... within this band (max - min), in output units
+    int intervalMs = 300;  // between readings
+    int timeoutMs = 30000; // then give up
 };
 
 struct StableReading {

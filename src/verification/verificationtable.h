@@ -35,10 +35,10 @@ struct OutputRange {
 };
 
 struct Point {
-    double fraction = 0.0;  // where the reference pressure stands in the range, 0-1
+    double fraction = 0.0; // where the reference pressure stands in the range, 0-1
     Direction direction = Direction::Rising;
-    double reading = 0.0;   // the output measured there
-    double ideal = 0.0;     // the output a perfect board gives there
+    double reading = 0.0;      // the output measured there
+    double ideal = 0.0;        // the output a perfect board gives there
     double errorPercent = 0.0; // (reading - ideal) in % of span
 };
 

@@ -75,7 +75,7 @@ TEST(Rx9kWriteAll, RightAfterReadAllLeavesIntegerAndListItemsAsTheyWere)
     ASSERT_TRUE(b.ops.transfer().Command_rx9k_wr_Click());
     b.powerCycle();
     const auto after = b.board->nonVolatile();
-    for (const ItemSpec &s : Rx9kTable::items()) {
+    for (const ItemRow &s : Rx9kTable::items()) {
         if (QLatin1String(s.writeType) == QLatin1String("UF"))
             continue;
         const int size = QLatin1String(s.writeType) == QLatin1String("U8") ? 1 : 2;

@@ -37,8 +37,8 @@ struct ErrorCase {
 TEST(MeasuredPoint, ErrorInPercentOfSpan)
 {
     const ErrorCase cases[] = {
-        {{4, 20}, 0.0, 4.0, 0.0},   {{4, 20}, 0.5, 12.008, 0.05}, {{4, 20}, 1.0, 19.984, -0.1},
-        {{0, 5}, 0.25, 1.26, 0.2},  {{0.5, 4.5}, 0.75, 3.5, 0.0},
+        {{4, 20}, 0.0, 4.0, 0.0},  {{4, 20}, 0.5, 12.008, 0.05}, {{4, 20}, 1.0, 19.984, -0.1},
+        {{0, 5}, 0.25, 1.26, 0.2}, {{0.5, 4.5}, 0.75, 3.5, 0.0},
     };
     for (const auto &c : cases) {
         const Point p = measuredPoint(c.range, c.fraction, Direction::Rising, c.reading);
@@ -101,9 +101,8 @@ TEST(StableReading, AReadingThatNeverSettlesEndsAtTheBound)
 {
     VirtualClock clock;
     int k = 0;
-    const StableReading r = waitForStableReading({3, 0.002, 300, 3000}, clock, [&k]() -> std::optional<double> {
-        return 4.0 + 0.01 * (k++ % 2);
-    });
+    const StableReading r = waitForStableReading({3, 0.002, 300, 3000}, clock,
+                                                 [&k]() -> std::optional<double> { return 4.0 + 0.01 * (k++ % 2); });
     EXPECT_FALSE(r.value);
     EXPECT_TRUE(r.timedOut);
     EXPECT_LE(clock.nowMs(), 3000);
