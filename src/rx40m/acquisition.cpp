@@ -1,6 +1,7 @@
 #include "rx40m/acquisition.h"
 
 #include "boardwindow/outputsteps.h"
+#include "boardwindow/tablesteps.h"
 
 #include "board/boardaccess.h"
 #include "board/itemcodec.h"
@@ -84,11 +85,7 @@ void Acquisition::switchOn()
         writes.reportFailure();
         return;
     }
-    v.showStatus(text::acquisitionOn);
-    v.setText(control::Text_AMP, text::dashes);
-    v.setTimerRunning(control::Timer1, false);
-    v.setControlEnabled(control::Frame6, true);
-    v.setTimerRunning(control::Timer_adc, true);
+    boardwindow::startSampling(s_);
     v.setButtonFace(control::Command_YL, ButtonFace::Green);
     v.setButtonFace(control::Command_QY, ButtonFace::Face);
 }
@@ -96,15 +93,8 @@ void Acquisition::switchOn()
 void Acquisition::switchOff()
 {
     OperatorView &v = s_.view;
-    v.setTimerRunning(control::Timer_adc, false);
-    v.setButtonFace(control::Command_adc_en, ButtonFace::Face);
-    s_.board.RX40_YL_READ();
-    s_.board.RX_9K_CMD(board::command::release);
-    v.showStatus(text::acquisitionOff);
-    v.setText(control::Text_adc, text::dashes);
-    v.setText(control::Text1_disp, text::dashes);
-    v.setTimerRunning(control::Timer1, true);
-    v.setControlEnabled(control::Frame6, false);
+    // Back to pressure mode before the board is released.
+    boardwindow::stopSampling(s_, control::Text1_disp, [this] { s_.board.RX40_YL_READ(); });
     v.setButtonFace(control::Command_YL, ButtonFace::Face);
     v.setButtonFace(control::Command_QY, ButtonFace::Face);
 }

@@ -1,6 +1,7 @@
 #include "rx40m/outputcalibration.h"
 
 #include "boardwindow/outputsteps.h"
+#include "boardwindow/tablesteps.h"
 
 #include "board/boardaccess.h"
 #include "board/boarddacline.h"
@@ -46,36 +47,17 @@ OutputCalibration::DacResult OutputCalibration::Command_rx9k_dacjz_Click()
     const boardwindow::DacMeasurement m = boardwindow::measureDacLine(s_, {firstCode, secondCode, settleMs, settleMs});
     result.firstReading = m.firstReading;
     result.secondReading = m.secondReading;
-    // No line: the previous codes, slope, offset and high reading stay.
-    if (!m.line) {
-        v.setProgressValue(0);
-        v.showStatus(m.failure);
-        return result;
-    }
-    s_.numbers.DAC_HI_OUT = m.secondMilliamps;
-    s_.numbers.BoardDacSlope = m.line->BoardDacSlope;
-    s_.numbers.BoardDacOffset = m.line->BoardDacOffset;
-    table_.set(address::dacLow, m.lowCode);
-    table_.set(address::dacHigh, m.highCode);
-
-    s_.board.RX40_ACT();
-    boardwindow::ItemWrites writes(s_);
-    if (!writes.write(address::dacLow, m.lowCode, QStringLiteral("U16"))
-        || !writes.write(address::dacHigh, m.highCode, QStringLiteral("U16"))) {
-        v.setProgressValue(0);
-        writes.reportFailure();
-        return result;
-    }
-    v.setProgressValue(100);
-    if (!writes.save()) {
-        v.setProgressValue(0);
-        writes.reportFailure();
-        return result;
-    }
-    v.setProgressValue(0);
-    v.showStatus(text::dacCalibrated);
-    s_.clock.sleepMs(50);
-    result.succeeded = true;
+    result.succeeded = boardwindow::finishDacCalibration(
+        s_, m,
+        [&] {
+            table_.set(address::dacLow, m.lowCode);
+            table_.set(address::dacHigh, m.highCode);
+        },
+        [&](boardwindow::ItemWrites &writes) {
+            s_.board.RX40_ACT();
+            return writes.write(address::dacLow, m.lowCode, QStringLiteral("U16"))
+                   && writes.write(address::dacHigh, m.highCode, QStringLiteral("U16"));
+        });
     return result;
 }
 

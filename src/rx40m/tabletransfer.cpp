@@ -1,5 +1,7 @@
 #include "rx40m/tabletransfer.h"
 
+#include "boardwindow/tablesteps.h"
+
 #include "board/boardaccess.h"
 #include "boardwindow/boardsession.h"
 #include "boardwindow/itemwrites.h"
@@ -92,13 +94,8 @@ bool TableTransfer::Command_rx9k_rd_Click()
         v.setProgressValue(progress);
     }
 
-    s_.board.RX_9K_CMD(board::command::release);
-    v.setProgressValue(0);
     // Items that did not come back stay "Err"; write all will not send them.
-    v.showStatus(unread_.isEmpty() ? text::readAllDone : text::someItemsUnread + unread_.join(QStringLiteral("、")));
-    v.setControlEnabled(control::Command_rx9k_rd, true);
-    v.setControlEnabled(control::Command_rx9k_wr, true);
-    return unread_.isEmpty();
+    return boardwindow::finishReadAll(s_, unread_);
 }
 
 bool TableTransfer::writeSettingWords(boardwindow::ItemWrites &writes, int &progress)
@@ -158,14 +155,8 @@ bool TableTransfer::Command_rx9k_wr_Click()
     OperatorView &v = s_.view;
     acquisition_.fitIntoItems();
     s_.clock.sleepMs(10);
-    // A box without a number (a failed read's "Err") would go out as 0 over
-    // the board's value: nothing is written until every item holds one.
-    if (const QStringList bad = table_.itemsWithoutNumber(writtenItems()); !bad.isEmpty()) {
-        const QString refusal = text::itemsNotNumbers + bad.join(QStringLiteral("、"));
-        v.showStatus(refusal);
-        v.showMessage(refusal);
+    if (boardwindow::refuseItemsWithoutNumber(s_, table_.itemsWithoutNumber(writtenItems())))
         return false;
-    }
     v.showStatus(text::writingAll);
     if (!connectBoard(s_, Connect::WriteAll))
         return false;

@@ -4,6 +4,7 @@
 #include "board/itemcodec.h"
 #include "boardwindow/connection.h"
 #include "boardwindow/itemwrites.h"
+#include "boardwindow/tablesteps.h"
 #include "common/clock.h"
 #include "link/commands.h"
 #include "rx9k/rx9kconnection.h"
@@ -52,24 +53,12 @@ void Rx9kAcquisition::switchOn()
         v.setButtonFace(control::Command_adc_en, ButtonFace::Face);
         return;
     }
-    v.showStatus(text::acquisitionOn);
-    v.setText(control::Text_AMP, text::dashes);
-    v.setTimerRunning(control::Timer1, false);
-    v.setControlEnabled(control::Frame6, true);
-    v.setTimerRunning(control::Timer_adc, true);
+    boardwindow::startSampling(s_);
 }
 
 void Rx9kAcquisition::switchOff()
 {
-    OperatorView &v = s_.view;
-    v.setTimerRunning(control::Timer_adc, false);
-    v.setButtonFace(control::Command_adc_en, ButtonFace::Face);
-    s_.board.RX_9K_CMD(board::command::release);
-    v.showStatus(text::acquisitionOff);
-    v.setText(control::Text_adc, text::dashes);
-    v.setText(control::Text1_gyh, text::dashes);
-    v.setTimerRunning(control::Timer1, true);
-    v.setControlEnabled(control::Frame6, false);
+    boardwindow::stopSampling(s_, control::Text1_gyh);
 }
 
 void Rx9kAcquisition::Timer_adc_Timer()

@@ -4,6 +4,7 @@
 #include "boardwindow/connection.h"
 #include "boardwindow/itemwrites.h"
 #include "boardwindow/outputsteps.h"
+#include "boardwindow/tablesteps.h"
 #include "common/clock.h"
 #include "rx9k/rx9kconnection.h"
 #include "rx9k/rx9kcontrols.h"
@@ -28,37 +29,21 @@ Rx9kOutput::DacResult Rx9kOutput::Command_rx9k_dacjz_Click()
         boardwindow::measureDacLine(s_, {firstCode, secondCode, settleFirstMs, settleSecondMs});
     result.firstReading = m.firstReading;
     result.secondReading = m.secondReading;
-    // No line: the previous codes, slope, offset and high reading stay.
-    if (!m.line) {
-        v.setProgressValue(0);
-        v.showStatus(m.failure);
-        return result;
-    }
-    s_.numbers.DAC_HI_OUT = m.secondMilliamps;
-    s_.numbers.BoardDacSlope = m.line->BoardDacSlope;
-    s_.numbers.BoardDacOffset = m.line->BoardDacOffset;
-    table_.set(item::dacLow, m.lowCode);
-    table_.set(item::dacHigh, m.highCode);
-
-    // DA_M goes back as it stands; a box without a number is left out rather than written as 0.
-    boardwindow::ItemWrites writes(s_);
-    bool ok = writes.write(Rx9kTable::row(item::dacLow).address, m.lowCode, QStringLiteral("U16"));
-    if (ok && table_.exactNumber(item::dacMid))
-        ok = writes.write(Rx9kTable::row(item::dacMid).address, table_.text(item::dacMid), QStringLiteral("U16"));
-    ok = ok && writes.write(Rx9kTable::row(item::dacHigh).address, m.highCode, QStringLiteral("U16"));
-    if (ok) {
-        v.setProgressValue(100);
-        ok = writes.save();
-    }
-    if (!ok) {
-        v.setProgressValue(0);
-        writes.reportFailure();
-        return result;
-    }
-    v.setProgressValue(0);
-    v.showStatus(text::dacCalibrated);
-    s_.clock.sleepMs(50);
-    result.succeeded = true;
+    // No new activation; DA_M goes back as it stands, and a box without a
+    // number is left out rather than written as 0.
+    result.succeeded = boardwindow::finishDacCalibration(
+        s_, m,
+        [&] {
+            table_.set(item::dacLow, m.lowCode);
+            table_.set(item::dacHigh, m.highCode);
+        },
+        [&](boardwindow::ItemWrites &writes) {
+            const auto addressOf = [](int index) { return Rx9kTable::row(index).address; };
+            return writes.write(addressOf(item::dacLow), m.lowCode, QStringLiteral("U16"))
+                   && (!table_.exactNumber(item::dacMid)
+                       || writes.write(addressOf(item::dacMid), table_.text(item::dacMid), QStringLiteral("U16")))
+                   && writes.write(addressOf(item::dacHigh), m.highCode, QStringLiteral("U16"));
+        });
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "boardwindow/connection.h"
 #include "boardwindow/itemwrites.h"
 #include "boardwindow/outputsteps.h"
+#include "boardwindow/tablesteps.h"
 #include "common/clock.h"
 #include "link/commands.h"
 #include "rx9k/rx9kacquisition.h"
@@ -82,29 +83,18 @@ bool Rx9kTransfer::Command_rx9k_rd_Click()
         v.setProgressValue(progress);
     }
 
-    s_.board.RX_9K_CMD(board::command::release);
-    v.setProgressValue(0);
-    v.showStatus(unread_.isEmpty() ? text::readAllDone : text::someItemsUnread + unread_.join(QStringLiteral("、")));
-    v.setControlEnabled(control::Command_rx9k_rd, true);
-    v.setControlEnabled(control::Command_rx9k_wr, true);
-    return unread_.isEmpty();
+    return boardwindow::finishReadAll(s_, unread_);
 }
 
 bool Rx9kTransfer::Command_rx9k_wr_Click()
 {
     OperatorView &v = s_.view;
     s_.clock.sleepMs(10);
-    // A box without a number (a failed read's "Err") would go out as 0 over
-    // the board's value: nothing is written until every item holds one.
     std::vector<int> all;
     for (const ItemRow &row : Rx9kTable::items())
         all.push_back(row.index);
-    if (const QStringList bad = table_.itemsWithoutNumber(all); !bad.isEmpty()) {
-        const QString refusal = text::itemsNotNumbers + bad.join(QStringLiteral("、"));
-        v.showStatus(refusal);
-        v.showMessage(refusal);
+    if (boardwindow::refuseItemsWithoutNumber(s_, table_.itemsWithoutNumber(all)))
         return false;
-    }
     v.showStatus(text::writingAll);
     if (!boardwindow::connectBoard(s_, connection()))
         return false;

@@ -5,7 +5,9 @@
 #include "shell/guardedtimer.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -88,6 +90,45 @@ void BoardWindowShell::onClick(const QString &button, std::function<void()> hand
 {
     if (auto *b = control<QPushButton>(button))
         connect(b, &QPushButton::clicked, this, std::move(handler));
+}
+
+void BoardWindowShell::onItemTyped(std::function<void(int index)> handler)
+{
+    const QString prefix = QStringLiteral("Text_9k_data(");
+    for (QLineEdit *box : client_->findChildren<QLineEdit *>()) {
+        const QString name = box->objectName();
+        if (!name.startsWith(prefix))
+            continue;
+        const int index = name.mid(prefix.size()).chopped(1).toInt();
+        connect(box, &QLineEdit::textChanged, this, [this, handler, index] {
+            if (!view_.isChangingControls())
+                handler(index);
+        });
+    }
+}
+
+void BoardWindowShell::onAdcTyped(std::function<void()> handler)
+{
+    if (auto *adc = control<QLineEdit>(control::Text_adc)) {
+        connect(adc, &QLineEdit::textChanged, this, [this, handler] {
+            if (!view_.isChangingControls())
+                handler();
+        });
+    }
+}
+
+void BoardWindowShell::onListChosen(const QStringList &lists, std::function<void(const QString &list)> handler)
+{
+    for (const QString &name : lists) {
+        if (auto *box = control<QComboBox>(name))
+            connect(box, &QComboBox::activated, this, [handler, name] { handler(name); });
+    }
+}
+
+void BoardWindowShell::onTimers(std::function<void()> ammeterTick, std::function<void()> samplingTick)
+{
+    connect(Timer1, &shell::GuardedTimer::timeout, this, std::move(ammeterTick));
+    connect(Timer_adc, &shell::GuardedTimer::timeout, this, std::move(samplingTick));
 }
 
 void BoardWindowShell::watchDoubleClicks(QWidget *control)

@@ -55,6 +55,35 @@ protected:
     // The designed layout, before anything changes it (the window's load).
     void recordLayout();
     void onClick(const QString &button, std::function<void()> handler);
+    // A change the operator makes to item box k of Text_9k_data, or to
+    // Text_adc; the operations run the rules themselves for what they set.
+    void onItemTyped(std::function<void(int index)> handler);
+    void onAdcTyped(std::function<void()> handler);
+    // The operator's choice in one of `lists`.
+    void onListChosen(const QStringList &lists, std::function<void(const QString &list)> handler);
+    // The controls both windows have, wired to the operations of the same
+    // names; `points` collect buttons.
+    template <class Operations> void wireShared(Operations &ops, int points, const QStringList &coupledLists)
+    {
+        onClick(QStringLiteral("Command_vx17"), [&ops] { ops.adapter().Command_vx17_Click(); });
+        onClick(QStringLiteral("Command_rx9k_rd"), [&ops] { ops.transfer().Command_rx9k_rd_Click(); });
+        onClick(QStringLiteral("Command_rx9k_wr"), [&ops] { ops.transfer().Command_rx9k_wr_Click(); });
+        onClick(QStringLiteral("Command_exit"), [this] { close(); });
+        onClick(QStringLiteral("Command_adc_en"), [&ops] { ops.acquisition().Command_adc_en_Click(); });
+        onClick(QStringLiteral("Command1"), [&ops] { ops.acquisition().Command1_Click(); });
+        for (int k = 0; k < points; ++k) {
+            onClick(QStringLiteral("Command_rx9k_cj(%1)").arg(k),
+                    [&ops, k] { ops.acquisition().Command_rx9k_cj_Click(k); });
+        }
+        onClick(QStringLiteral("Command_rx9k_dacjz"), [&ops] { ops.output().Command_rx9k_dacjz_Click(); });
+        onClick(QStringLiteral("Command_4maout"), [&ops] { ops.output().Command_4maout_Click(); });
+        onClick(QStringLiteral("Command_20maout"), [&ops] { ops.output().Command_20maout_Click(); });
+        onItemTyped([&ops](int index) { ops.table().boxChanged(index); });
+        onAdcTyped([&ops] { ops.acquisition().Text_adc_Change(); });
+        onListChosen(coupledLists, [&ops](const QString &list) { ops.table().listChosen(list); });
+        onTimers([&ops] { ops.adapter().Timer1_Timer(); }, [&ops] { ops.acquisition().Timer_adc_Timer(); });
+    }
+    void onTimers(std::function<void()> ammeterTick, std::function<void()> samplingTick);
     // Whether the acquisition has the line (the ammeter read-out stays still then).
     virtual bool acquisitionRunning() const = 0;
     // A double click on a control the window watches (watchDoubleClicks).

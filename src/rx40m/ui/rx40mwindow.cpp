@@ -197,59 +197,22 @@ void Rx40mWindow::buildCommandFrames()
 void Rx40mWindow::wire()
 {
     Rx40mOperations &ops = *operations_;
-    onClick(control::Command_vx17, [&ops] { ops.adapter().Command_vx17_Click(); });
-    onClick(control::Command_rx9k_rd, [&ops] { ops.transfer().Command_rx9k_rd_Click(); });
+    wireShared(ops, maxPoints,
+               {control::ComboBox_9k_vref, control::ComboBox_9K_PGA, control::ComboBox_odr, control::ComboBox_si,
+                control::ComboBox_num});
     onClick(control::Command4, [&ops] { ops.transfer().Command4_Click(); });
-    onClick(control::Command_rx9k_wr, [&ops] { ops.transfer().Command_rx9k_wr_Click(); });
-    onClick(control::Command_exit, [this] { close(); });
-    onClick(control::Command_adc_en, [&ops] { ops.acquisition().Command_adc_en_Click(); });
     onClick(control::Command_YL, [&ops] { ops.acquisition().Command_YL_Click(); });
     onClick(control::Command_QY, [&ops] { ops.acquisition().Command_QY_Click(); });
-    onClick(control::Command1, [&ops] { ops.acquisition().Command1_Click(); });
-    for (int k = 0; k < maxPoints; ++k)
-        onClick(control::collect(k), [&ops, k] { ops.acquisition().Command_rx9k_cj_Click(k); });
-    onClick(control::Command_rx9k_dacjz, [&ops] { ops.output().Command_rx9k_dacjz_Click(); });
-    onClick(control::Command_4maout, [&ops] { ops.output().Command_4maout_Click(); });
-    onClick(control::Command_20maout, [&ops] { ops.output().Command_20maout_Click(); });
     onClick(control::Command_clear, [&ops] { ops.output().Command_clear_Click(); });
     onClick(control::Command_dz, [&ops] { ops.output().Command_dz_Click(); });
-
-    // Boxes the operator types into run the table's rules; the operations
-    // run them themselves for what they set.
-    for (QLineEdit *box : clientArea()->findChildren<QLineEdit *>()) {
-        const QString name = box->objectName();
-        if (!name.startsWith(control::Text_9k_data + QLatin1Char('(')))
-            continue;
-        const int address = name.mid(control::Text_9k_data.size() + 1).chopped(1).toInt();
-        connect(box, &QLineEdit::textChanged, this, [this, &ops, address] {
-            if (!view().isChangingControls())
-                ops.table().boxChanged(address);
-        });
-        if (address == address::dacLow || address == address::dacHigh)
-            watchDoubleClicks(box);
+    for (int address : {address::dacLow, address::dacHigh})
+        watchDoubleClicks(control<QLineEdit>(control::item(address)));
+    // Any change of the source or the reference list, by the operator or by
+    // a read, shows the current the source gives.
+    for (const QString &name : {control::ComboBox_si, control::ComboBox_9k_vref}) {
+        connect(control<QComboBox>(name), &QComboBox::currentIndexChanged, this,
+                [&ops] { ops.output().refreshSourceToolTip(); });
     }
-    if (auto *adc = control<QLineEdit>(control::Text_adc)) {
-        connect(adc, &QLineEdit::textChanged, this, [this, &ops] {
-            if (!view().isChangingControls())
-                ops.acquisition().Text_adc_Change();
-        });
-    }
-    for (const QString &name : {control::ComboBox_9k_vref, control::ComboBox_9K_PGA, control::ComboBox_odr,
-                                control::ComboBox_si, control::ComboBox_num}) {
-        auto *box = control<QComboBox>(name);
-        connect(box, &QComboBox::activated, this, [&ops, name] {
-            ops.table().listChosen(name);
-            ops.output().refreshSourceToolTip();
-        });
-    }
-    // Any change of the source list, by the operator or by a read, shows the current it sets.
-    connect(control<QComboBox>(control::ComboBox_si), &QComboBox::currentIndexChanged, this,
-            [&ops] { ops.output().refreshSourceToolTip(); });
-    connect(control<QComboBox>(control::ComboBox_9k_vref), &QComboBox::currentIndexChanged, this,
-            [&ops] { ops.output().refreshSourceToolTip(); });
-
-    connect(Timer1, &shell::GuardedTimer::timeout, this, [&ops] { ops.adapter().Timer1_Timer(); });
-    connect(Timer_adc, &shell::GuardedTimer::timeout, this, [&ops] { ops.acquisition().Timer_adc_Timer(); });
 }
 
 void Rx40mWindow::load()

@@ -228,47 +228,14 @@ void Rx9kWindow::buildRightColumn()
 void Rx9kWindow::wire()
 {
     Rx9kOperations &ops = *operations_;
-    onClick(control::Command_vx17, [&ops] { ops.adapter().Command_vx17_Click(); });
-    onClick(control::Command_rx9k_rd, [&ops] { ops.transfer().Command_rx9k_rd_Click(); });
-    onClick(control::Command_rx9k_wr, [&ops] { ops.transfer().Command_rx9k_wr_Click(); });
-    onClick(control::Command_exit, [this] { close(); });
+    wireShared(ops, maxPoints,
+               {control::ComboBox_tpe, control::ComboBox_9k_vref, control::ComboBox_9K_PGA, control::ComboBox_odr,
+                control::ComboBox_dp, control::ComboBox_xfen, control::ComboBox_outtype, control::ComboBox_bd_unit,
+                control::ComboBox_us_unit, control::ComboBox_num});
     onClick(control::Command2, [&ops] { ops.table().Command2_Click(); });
     onClick(control::Command3, [&ops] { ops.table().Command3_Click(); });
-    onClick(control::Command_adc_en, [&ops] { ops.acquisition().Command_adc_en_Click(); });
     onClick(control::Command4, [&ops] { ops.acquisition().Command4_Click(); });
     onClick(control::Command5, [&ops] { ops.acquisition().Command5_Click(); });
-    onClick(control::Command1, [&ops] { ops.acquisition().Command1_Click(); });
-    for (int k = 0; k < maxPoints; ++k)
-        onClick(control::collect(k), [&ops, k] { ops.acquisition().Command_rx9k_cj_Click(k); });
-    onClick(control::Command_rx9k_dacjz, [&ops] { ops.output().Command_rx9k_dacjz_Click(); });
-    onClick(control::Command_4maout, [&ops] { ops.output().Command_4maout_Click(); });
-    onClick(control::Command_20maout, [&ops] { ops.output().Command_20maout_Click(); });
-
-    // Boxes the operator types into run the table's rules; the operations
-    // run them themselves for what they set.
-    for (int index = 0; index < itemCount; ++index) {
-        if (auto *box = control<QLineEdit>(control::item(index))) {
-            connect(box, &QLineEdit::textChanged, this, [this, &ops, index] {
-                if (!view().isChangingControls())
-                    ops.table().boxChanged(index);
-            });
-        }
-    }
-    if (auto *adc = control<QLineEdit>(control::Text_adc)) {
-        connect(adc, &QLineEdit::textChanged, this, [this, &ops] {
-            if (!view().isChangingControls())
-                ops.acquisition().Text_adc_Change();
-        });
-    }
-    for (const QString &name :
-         {control::ComboBox_tpe, control::ComboBox_9k_vref, control::ComboBox_9K_PGA, control::ComboBox_odr,
-          control::ComboBox_dp, control::ComboBox_xfen, control::ComboBox_outtype, control::ComboBox_bd_unit,
-          control::ComboBox_us_unit, control::ComboBox_num}) {
-        if (auto *box = control<QComboBox>(name))
-            connect(box, &QComboBox::activated, this, [&ops, name] { ops.table().listChosen(name); });
-    }
-    connect(Timer1, &shell::GuardedTimer::timeout, this, [&ops] { ops.adapter().Timer1_Timer(); });
-    connect(Timer_adc, &shell::GuardedTimer::timeout, this, [&ops] { ops.acquisition().Timer_adc_Timer(); });
 }
 
 void Rx9kWindow::load()
