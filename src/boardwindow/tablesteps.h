@@ -35,7 +35,6 @@ void stopSampling(BoardSession &session, const QString &displayControl,
 // the shared numbers take it, `showCodes` puts the codes into the table,
 // `writeCodes` sends them, and the save follows. True when all of it was taken.
 bool finishDacCalibration(BoardSession &session, const DacMeasurement &measurement,
-                          const std::function<void()> &showCodes,
-                          const std::function<bool(ItemWrites &)> &writeCodes);
+                          const std::function<void()> &showCodes, const std::function<bool(ItemWrites &)> &writeCodes);
 
 } // namespace rx::boardwindow

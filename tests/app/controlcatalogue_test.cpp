@@ -1,4 +1,5 @@
 #include "chip/registermap.h"
+#include "controlkinds.h"
 #include "programrig.h"
 #include "shell/guardedtimer.h"
 #include "view/controlnames.h"
@@ -16,29 +17,10 @@
 #include <functional>
 
 using namespace rx;
+using rx::testsupport::isOfKind;
 using rx::testsupport::ProgramRig;
 
 namespace {
-
-bool isOfKind(QObject *object, control::Kind kind)
-{
-    using control::Kind;
-    switch (kind) {
-    case Kind::Button:
-        return qobject_cast<QAbstractButton *>(object) && !qobject_cast<QCheckBox *>(object)
-               && !qobject_cast<QRadioButton *>(object);
-    case Kind::TextBox: return qobject_cast<QLineEdit *>(object);
-    case Kind::List: return qobject_cast<QComboBox *>(object);
-    case Kind::CheckBox: return qobject_cast<QCheckBox *>(object);
-    case Kind::OptionButton: return qobject_cast<QRadioButton *>(object);
-    case Kind::Frame: return qobject_cast<QGroupBox *>(object);
-    case Kind::Label: return qobject_cast<QLabel *>(object);
-    case Kind::Timer: return qobject_cast<shell::GuardedTimer *>(object);
-    case Kind::Grid: return qobject_cast<QTableWidget *>(object);
-    case Kind::ProgressBar: return qobject_cast<QProgressBar *>(object);
-    }
-    return false;
-}
 
 // Collects what the views report instead of failing the test at once.
 class UnknownNames {

@@ -9,28 +9,14 @@
 namespace rx::rx40m::test {
 namespace {
 
-// The record in short: P "POWER_OFF!", A activation, R the type read,
-// M "AVS_MA1", X command 93, and pauses as numbers.
-QString shorthand(const std::vector<Rx40mBench::Sent> &record)
+// P "POWER_OFF!", A activation, R the type read, M "AVS_MA1", X command 93.
+QString shorthand(const Rx40mBench &b)
 {
-    QStringList out;
-    for (const auto &s : record) {
-        if (s.command == QLatin1String("POWER_OFF!"))
-            out << QStringLiteral("P");
-        else if (s.command == QLatin1String("OWIWA=255N=3D=170E=187F=17G=1"))
-            out << QStringLiteral("A");
-        else if (s.command == QLatin1String("OWIRA=0N=0"))
-            out << QStringLiteral("R");
-        else if (s.command == QLatin1String("AVS_MA1"))
-            out << QStringLiteral("M");
-        else if (s.command == QLatin1String("OWIWA=255N=0D=93"))
-            out << QStringLiteral("X");
-        else if (s.command.startsWith(QLatin1String("pause ")))
-            out << s.command.mid(6);
-        else
-            out << s.command;
-    }
-    return out.join(u' ');
+    return b.shorthand({{QStringLiteral("POWER_OFF!"), QStringLiteral("P")},
+                        {QStringLiteral("OWIWA=255N=3D=170E=187F=17G=1"), QStringLiteral("A")},
+                        {QStringLiteral("OWIRA=0N=0"), QStringLiteral("R")},
+                        {QStringLiteral("AVS_MA1"), QStringLiteral("M")},
+                        {QStringLiteral("OWIWA=255N=0D=93"), QStringLiteral("X")}});
 }
 
 struct Variant {
@@ -67,7 +53,7 @@ TEST_P(ConnectionVariants, FiveAttemptsAgainstASilentBoardThenTheMessage)
     Rx40mBench b;
     b.bench.adapter().attachBoard(nullptr); // nothing on the socket answers
     EXPECT_FALSE(connectBoard(b.ops.session(), GetParam().operation));
-    EXPECT_EQ(shorthand(b.sent), QString::fromLatin1(GetParam().failing));
+    EXPECT_EQ(shorthand(b), QString::fromLatin1(GetParam().failing));
     EXPECT_EQ(b.view.messages(), QStringList{text::noBoard});
 }
 
@@ -75,7 +61,7 @@ TEST_P(ConnectionVariants, AnAnsweringBoardTakesOneAttempt)
 {
     Rx40mBench b;
     EXPECT_TRUE(connectBoard(b.ops.session(), GetParam().operation));
-    EXPECT_EQ(shorthand(b.sent), QString::fromLatin1(GetParam().first));
+    EXPECT_EQ(shorthand(b), QString::fromLatin1(GetParam().first));
     EXPECT_TRUE(b.view.messages().isEmpty());
 }
 
@@ -94,7 +80,7 @@ TEST(Connection, TheLaterAttemptThatSucceedsEndsTheSequence)
         return reply;
     };
     EXPECT_TRUE(connectBoard(b.ops.session(), Connect::ReadAll));
-    EXPECT_EQ(shorthand(b.sent), QStringLiteral("P 100 A 100 R M 100 P 100 A 100 R P 100 A 100 R"));
+    EXPECT_EQ(shorthand(b), QStringLiteral("P 100 A 100 R M 100 P 100 A 100 R P 100 A 100 R"));
 }
 
 TEST(Connection, ZeroClearWantsTheRx40mTypeNotJustAnAnswer)

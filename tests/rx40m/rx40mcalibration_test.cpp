@@ -19,18 +19,6 @@ struct Bench : Rx40mWindowRig {
         board->setStageErrors(0.005, 0.05); // +0.5 % and +0.05 mA
         click(control::Command_rx9k_rd);
     }
-    // The loop current once the board's output has settled.
-    double loopCurrent()
-    {
-        rig.wait(2000);
-        return rig.bench.adapter().trueOutput(rig.now());
-    }
-    void powerCycle()
-    {
-        rig.bench.answer(QStringLiteral("POWER_OFF!"));
-        rig.wait(500);
-        rig.bench.answer(QStringLiteral("AVS_MA1"));
-    }
 };
 
 TEST(Rx40mCalibration, TheDacCalibrationPutsTheOutputsOnFourAndTwentyMilliamps)

@@ -15,31 +15,11 @@
 namespace rx::rx40m::test {
 namespace {
 
-bool isOfKind(QObject *object, rx::control::Kind kind)
-{
-    using rx::control::Kind;
-    switch (kind) {
-    case Kind::Button: return qobject_cast<QPushButton *>(object);
-    case Kind::TextBox: return qobject_cast<QLineEdit *>(object);
-    case Kind::List: return qobject_cast<QComboBox *>(object);
-    case Kind::Frame: return qobject_cast<QGroupBox *>(object);
-    case Kind::Label: return qobject_cast<QLabel *>(object);
-    case Kind::Timer: return qobject_cast<shell::GuardedTimer *>(object);
-    case Kind::ProgressBar: return qobject_cast<QProgressBar *>(object);
-    default: return false;
-    }
-}
-
 TEST(Rx40mWindow, EveryCataloguedNameIsOneControlOfItsKind)
 {
     Rx40mWindowRig r;
-    const auto names = control::catalogue().allNames();
-    ASSERT_GT(names.size(), 60u);
-    for (const auto &entry : names) {
-        const QList<QObject *> found = r.window->centralWidget()->findChildren<QObject *>(entry.name);
-        ASSERT_EQ(found.size(), 1) << entry.name.toStdString();
-        EXPECT_TRUE(isOfKind(found.front(), entry.kind)) << entry.name.toStdString();
-    }
+    ASSERT_GT(control::catalogue().allNames().size(), 60u);
+    r.expectCatalogueMatches(control::catalogue());
     // The catalogue knows no box at an address the board window does not keep.
     EXPECT_FALSE(control::catalogue().isKnown(control::item(7)));
     EXPECT_TRUE(control::catalogue().isKnown(control::item(59)));

@@ -9,25 +9,13 @@
 namespace rx::rx9k::test {
 namespace {
 
-// P "POWER_OFF!", C command 170, R the type read, X command 93, pauses as numbers.
-QString shorthand(const std::vector<testsupport::BenchRecord::Sent> &record)
+// P "POWER_OFF!", C command 170, R the type read, X command 93.
+QString shorthand(const Rx9kBench &b)
 {
-    QStringList out;
-    for (const auto &s : record) {
-        if (s.command == QLatin1String("POWER_OFF!"))
-            out << QStringLiteral("P");
-        else if (s.command == QLatin1String("OWIWA=255N=0D=170"))
-            out << QStringLiteral("C");
-        else if (s.command == QLatin1String("OWIRA=0N=0"))
-            out << QStringLiteral("R");
-        else if (s.command == QLatin1String("OWIWA=255N=0D=93"))
-            out << QStringLiteral("X");
-        else if (s.command.startsWith(QLatin1String("pause ")))
-            out << s.command.mid(6);
-        else
-            out << s.command;
-    }
-    return out.join(u' ');
+    return b.shorthand({{QStringLiteral("POWER_OFF!"), QStringLiteral("P")},
+                        {QStringLiteral("OWIWA=255N=0D=170"), QStringLiteral("C")},
+                        {QStringLiteral("OWIRA=0N=0"), QStringLiteral("R")},
+                        {QStringLiteral("OWIWA=255N=0D=93"), QStringLiteral("X")}});
 }
 
 TEST(Rx9kConnection, OnePowerOffThenFiveQuietAttempts)
@@ -36,14 +24,14 @@ TEST(Rx9kConnection, OnePowerOffThenFiveQuietAttempts)
     b.board->setFault(sim::SimBoardFirmware::Fault::Silent);
     EXPECT_FALSE(b.ops.acquisition().isOn());
     b.ops.acquisition().switchOn();
-    EXPECT_EQ(shorthand(b.sent), QStringLiteral("P 200 C 20 R C 20 R C 20 R C 20 R C 20 R"));
+    EXPECT_EQ(shorthand(b), QStringLiteral("P 200 C 20 R C 20 R C 20 R C 20 R C 20 R"));
     EXPECT_EQ(b.view.messages(), QStringList{text::noBoard});
     EXPECT_EQ(b.view.buttonFace(control::Command_adc_en), ButtonFace::Face);
 
     b.board->setFault(sim::SimBoardFirmware::Fault::None);
     b.clearRecord();
     b.ops.acquisition().switchOn();
-    EXPECT_EQ(shorthand(b.sent), QStringLiteral("P 200 C 20 R"));
+    EXPECT_EQ(shorthand(b), QStringLiteral("P 200 C 20 R"));
     EXPECT_EQ(b.view.buttonFace(control::Command_adc_en), ButtonFace::Green);
 }
 

@@ -13,31 +13,11 @@
 namespace rx::rx9k::test {
 namespace {
 
-bool isOfKind(QObject *object, rx::control::Kind kind)
-{
-    using rx::control::Kind;
-    switch (kind) {
-    case Kind::Button: return qobject_cast<QPushButton *>(object);
-    case Kind::TextBox: return qobject_cast<QLineEdit *>(object);
-    case Kind::List: return qobject_cast<QComboBox *>(object);
-    case Kind::Frame: return qobject_cast<QGroupBox *>(object);
-    case Kind::Label: return qobject_cast<QLabel *>(object);
-    case Kind::Timer: return qobject_cast<shell::GuardedTimer *>(object);
-    case Kind::ProgressBar: return qobject_cast<QProgressBar *>(object);
-    default: return false;
-    }
-}
-
 TEST(Rx9kWindow, EveryCataloguedNameIsOneControlOfItsKind)
 {
     Rx9kWindowRig r;
-    const auto names = control::catalogue().allNames();
-    ASSERT_GT(names.size(), 80u);
-    for (const auto &entry : names) {
-        const QList<QObject *> found = r.window->centralWidget()->findChildren<QObject *>(entry.name);
-        ASSERT_EQ(found.size(), 1) << entry.name.toStdString();
-        EXPECT_TRUE(isOfKind(found.front(), entry.kind)) << entry.name.toStdString();
-    }
+    ASSERT_GT(control::catalogue().allNames().size(), 80u);
+    r.expectCatalogueMatches(control::catalogue());
 }
 
 TEST(Rx9kWindow, OpensWithItsCaptionListsAndStates)
@@ -81,17 +61,6 @@ struct CalibrationBench : Rx9kWindowRig {
     {
         board->setStageErrors(0.005, 0.05);
         click(control::Command_rx9k_rd);
-    }
-    double loopCurrent()
-    {
-        rig.wait(2000);
-        return rig.bench.adapter().trueOutput(rig.now());
-    }
-    void powerCycle()
-    {
-        rig.bench.answer(QStringLiteral("POWER_OFF!"));
-        rig.wait(500);
-        rig.bench.answer(QStringLiteral("AVS_MA0"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace rx::testsupport {
@@ -52,6 +53,22 @@ public:
         for (const Sent &s : sent)
             out << s.command;
         return out;
+    }
+    // The record in short: each command by its letter in `letters` (or as
+    // it stands), each pause by its milliseconds, separated by blanks.
+    QString shorthand(const std::map<QString, QString> &letters) const
+    {
+        QStringList out;
+        for (const Sent &s : sent) {
+            const auto letter = letters.find(s.command);
+            if (letter != letters.end())
+                out << letter->second;
+            else if (s.command.startsWith(QLatin1String("pause ")))
+                out << s.command.mid(6);
+            else
+                out << s.command;
+        }
+        return out.join(u' ');
     }
     // Replies the ammeter gives to the next "A_ADP" reads, in order; later reads answer truly.
     void ammeterReads(QStringList replies)
