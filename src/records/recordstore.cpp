@@ -54,6 +54,10 @@ public:
                == SQLITE_OK;
     }
 
+    bool bindReal(int index, double value) { return sqlite3_bind_double(stmt_, index, value) == SQLITE_OK; }
+    double real(int column) const { return sqlite3_column_double(stmt_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
     bool bind(int index, ColumnKind kind, const QVariant &value)
     {
         if (value.isNull())
@@ -149,7 +153,83 @@ RecordStore::OpenResult RecordStore::open(RecordStoreSettings &settings)
             noteError(QStringLiteral("could not record that the database was created"));
     }
     key.fill('\0');
+    // Older databases get the verification table beside `beifen`, which stays as it is.
+    if (succeeded(result) && !ensureVerificationTable())
+        noteError(QStringLiteral("cannot add the verification table"));
     return result;
+}
+
+namespace {
+constexpr char kVerificationTable[] = "verification";
+} // namespace
+
+bool RecordStore::ensureVerificationTable()
+{
+    return exec("CREATE TABLE IF NOT EXISTS verification ("
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, ChipID TEXT NOT NULL, taken_at TEXT NOT NULL, "
+                "program TEXT, program_version TEXT, adapter_version TEXT, target TEXT, "
+                "range_low REAL, range_high REAL, tolerance_percent REAL, points TEXT, "
+                "largest_error_percent REAL, hysteresis_percent REAL, passed INTEGER NOT NULL)");
+}
+
+bool RecordStore::storeVerification(const VerificationRecord &r)
+{
+    if (!db_) {
+        lastError_ = QStringLiteral("the record database is not open");
+        return false;
+    }
+    Statement insert(db_, QStringLiteral("INSERT INTO %1 (ChipID, taken_at, program, program_version, "
+                                         "adapter_version, target, range_low, range_high, tolerance_percent, "
+                                         "points, largest_error_percent, hysteresis_percent, passed) "
+                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+                              .arg(QLatin1String(kVerificationTable)));
+    bool bound = insert.prepared() && insert.bindText(1, r.chipId)
+                 && insert.bindText(2, r.takenAt.toUTC().toString(Qt::ISODateWithMs)) && insert.bindText(3, r.program)
+                 && insert.bindText(4, r.programVersion) && insert.bindText(5, r.adapterVersion)
+                 && insert.bindText(6, r.target) && insert.bindReal(7, r.rangeLow) && insert.bindReal(8, r.rangeHigh)
+                 && insert.bindReal(9, r.tolerancePercent) && insert.bindText(10, r.points)
+                 && insert.bindReal(11, r.largestErrorPercent) && insert.bind(12, ColumnKind::Text, QVariant())
+                 && insert.bind(13, ColumnKind::Boolean, r.passed);
+    if (bound && r.hysteresisPercent)
+        bound = insert.bindReal(12, *r.hysteresisPercent);
+    if (!bound || insert.step() != SQLITE_DONE) {
+        noteError(QStringLiteral("cannot store the verification"));
+        return false;
+    }
+    return true;
+}
+
+std::vector<VerificationRecord> RecordStore::verifications(const QString &chipId) const
+{
+    std::vector<VerificationRecord> out;
+    if (!db_)
+        return out;
+    Statement select(db_, QStringLiteral("SELECT ChipID, taken_at, program, program_version, adapter_version, "
+                                         "target, range_low, range_high, tolerance_percent, points, "
+                                         "largest_error_percent, hysteresis_percent, passed FROM %1 "
+                                         "WHERE ChipID = ?1 ORDER BY id")
+                              .arg(QLatin1String(kVerificationTable)));
+    if (!select.prepared() || !select.bindText(1, chipId))
+        return out;
+    while (select.step() == SQLITE_ROW) {
+        VerificationRecord r;
+        r.chipId = select.text(0);
+        r.takenAt = QDateTime::fromString(select.text(1), Qt::ISODateWithMs);
+        r.program = select.text(2);
+        r.programVersion = select.text(3);
+        r.adapterVersion = select.text(4);
+        r.target = select.text(5);
+        r.rangeLow = select.real(6);
+        r.rangeHigh = select.real(7);
+        r.tolerancePercent = select.real(8);
+        r.points = select.text(9);
+        r.largestErrorPercent = select.real(10);
+        if (!select.isNull(11))
+            r.hysteresisPercent = select.real(11);
+        r.passed = select.value(12, ColumnKind::Boolean).toBool();
+        out.push_back(r);
+    }
+    return out;
 }
 
 void RecordStore::close()

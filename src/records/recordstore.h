@@ -2,16 +2,20 @@
 
 #include "records/recordrepository.h"
 #include "records/recordstoresettings.h"
+#include "records/verificationrecord.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 struct sqlite3;
 
 namespace rx::records {
 
 // The encrypted record database "RX500.dll" in the program folder, holding
-// the table `beifen`. One connection stays open from start to end.
+// the table `beifen` and, beside it, the verifications after calibration.
+// One connection stays open from start to end.
 class RecordStore final : public RecordRepository {
 public:
     static constexpr char kDatabaseFileName[] = "RX500.dll";
@@ -45,6 +49,10 @@ public:
 
     static QString databasePath(const QString &programFolder);
 
+    // Verifications: a new entry each time; those of a chip, oldest first.
+    bool storeVerification(const VerificationRecord &record);
+    std::vector<VerificationRecord> verifications(const QString &chipId) const;
+
 private:
     OpenResult openExisting(const QString &path, const QByteArray &key);
     bool createFresh(const QString &path, const QByteArray &key);
@@ -52,6 +60,7 @@ private:
     bool hasRecordTable() const;
     bool everyPageReadable() const;
     bool createTable();
+    bool ensureVerificationTable();
     bool writeRecord(const CalibrationRecord &record);
     bool exec(const char *sql) const;
     void noteError(const QString &what) const;

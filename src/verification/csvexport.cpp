@@ -4,8 +4,9 @@ namespace rx::verification {
 
 QByteArray tableCsv(const std::vector<Point> &points, const QString &unit)
 {
-    QString out = QStringLiteral("point,direction,reference_percent_of_range,ideal_%1,reading_%1,error_percent_of_span\r\n")
-                      .arg(unit);
+    QString out =
+        QStringLiteral("point,direction,reference_percent_of_range,ideal_%1,reading_%1,error_percent_of_span\r\n")
+            .arg(unit);
     int k = 0;
     for (const Point &p : points) {
         out += QStringLiteral("%1,%2,%3,%4,%5,%6\r\n")

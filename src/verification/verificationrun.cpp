@@ -19,8 +19,7 @@ MeterTarget MeterTarget::voltage(OutputRange range)
 
 VerificationRun::VerificationRun(AdapterLink &link, Clock &clock, MeterTarget target, Stability stability,
                                  double tolerancePercent)
-    : link_(link), clock_(clock), target_(std::move(target)), stability_(stability),
-      tolerancePercent_(tolerancePercent)
+    : link_(link), clock_(clock), target_(std::move(target)), stability_(stability), tolerancePercent_(tolerancePercent)
 {
 }
 

@@ -40,8 +40,7 @@ class VerificationRun {
 public:
     enum class Outcome { Recorded, NoReference, NotSteady };
 
-    VerificationRun(AdapterLink &link, Clock &clock, MeterTarget target, Stability stability,
-                    double tolerancePercent);
+    VerificationRun(AdapterLink &link, Clock &clock, MeterTarget target, Stability stability, double tolerancePercent);
 
     // Takes step `index` of the plan (again, when it was taken before).
     Outcome take(const PointPlan &plan, int index, const ReferenceSource &reference);

@@ -477,6 +477,56 @@ TEST_F(RecordStoreTest, NewDatabaseIsItsOwnersOnly)
 
 } // namespace
 
+TEST_F(RecordStoreTest, VerificationsAreKeptBesideTheRecordsEachAsANewEntry)
+{
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
+    VerificationRecord first;
+    first.chipId = QStringLiteral("00A1B2C3");
+    first.takenAt = QDateTime(QDate(2026, 12, 13), QTime(8, 1, 2, 345), Qt::UTC);
+    first.program = QStringLiteral("RX-40M");
+    first.programVersion = QStringLiteral("1.5.0");
+    first.adapterVersion = QStringLiteral("VX17V1.04");
+    first.target = QStringLiteral("4-20mA");
+    first.rangeLow = 4.0;
+    first.rangeHigh = 20.0;
+    first.tolerancePercent = 0.05;
+    first.points = QStringLiteral("point,direction\r\n1,rising\r\n");
+    first.largestErrorPercent = -0.0125;
+    first.passed = true;
+    VerificationRecord second = first;
+    second.takenAt = first.takenAt.addSecs(600);
+    second.hysteresisPercent = 0.02;
+    second.passed = false;
+    VerificationRecord other = first;
+    other.chipId = QStringLiteral("'); DROP TABLE beifen; --");
+
+    ASSERT_TRUE(store_.storeVerification(first)) << store_.lastError().toStdString();
+    ASSERT_TRUE(store_.storeVerification(other));
+    ASSERT_TRUE(store_.storeVerification(second));
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::Opened);
+    const auto kept = store_.verifications(first.chipId);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], first);
+    EXPECT_EQ(kept[1], second);
+    EXPECT_EQ(store_.verifications(other.chipId).size(), 1u);
+    EXPECT_EQ(store_.load(QStringLiteral("a key never stored")).status, LoadStatus::NotFound); // beifen intact
+}
+
+TEST_F(RecordStoreTest, AnOlderDatabaseGetsTheVerificationTableAndKeepsItsRecords)
+{
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
+    {
+        RawDatabase raw(databasePath(), key());
+        ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE verification")));
+    }
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::Opened);
+    VerificationRecord r;
+    r.chipId = QStringLiteral("1234ABCD");
+    r.takenAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    EXPECT_TRUE(store_.storeVerification(r)) << store_.lastError().toStdString();
+    EXPECT_EQ(store_.verifications(r.chipId).size(), 1u);
+}
+
 TEST(ProgramFolderTest, CreatedFoldersAreTheirOwnersOnly)
 {
     QTemporaryDir dir;

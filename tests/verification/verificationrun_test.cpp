@@ -33,7 +33,10 @@ struct MeterBench : testsupport::BenchServices, testsupport::BenchRecord {
             return step.fraction;
         };
     }
-    VerificationRun run() { return VerificationRun(link, clock(), MeterTarget::current(), {3, 0.002, 200, 5000}, 0.05); }
+    VerificationRun run()
+    {
+        return VerificationRun(link, clock(), MeterTarget::current(), {3, 0.002, 200, 5000}, 0.05);
+    }
 
     double standing = 0.0;
     double bias = 0.0;
