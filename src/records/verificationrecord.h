@@ -13,7 +13,7 @@ namespace rx::records {
 struct VerificationRecord {
     QString chipId;
     QDateTime takenAt;
-    QString program;        // "RX-40M"
+    QString program; // "RX-40M"
     QString programVersion;
     QString adapterVersion; // "VX17V1.04"
     QString target;         // the output target's name
