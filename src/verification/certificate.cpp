@@ -41,8 +41,11 @@ void setPoint(QPainter &p, double points, bool bold = false)
 
 double drawTable(QPainter &p, double left, double top, double width, const CertificateData &d)
 {
-    const QStringList headers{QStringLiteral("点"), QStringLiteral("方向"), QStringLiteral("参考 (%量程)"),
-                              QStringLiteral("理想值 (%1)").arg(d.unit), QStringLiteral("读数 (%1)").arg(d.unit),
+    const QStringList headers{QStringLiteral("点"),
+                              QStringLiteral("方向"),
+                              QStringLiteral("参考 (%量程)"),
+                              QStringLiteral("理想值 (%1)").arg(d.unit),
+                              QStringLiteral("读数 (%1)").arg(d.unit),
                               QStringLiteral("误差 (%量程)")};
     const double row = p.fontMetrics().height() * 1.4;
     const double column = width / headers.size();
@@ -79,10 +82,9 @@ double drawTable(QPainter &p, double left, double top, double width, const Certi
 void drawChart(QPainter &p, const QRectF &area, const CertificateData &d)
 {
     p.save();
-    const double limit =
-        std::max(d.tolerancePercent * 1.5, std::fabs(d.summary.largestErrorPercent) * 1.2) + 1e-12;
-    const QRectF plot = area.adjusted(area.width() * 0.1, area.height() * 0.05, -area.width() * 0.02,
-                                      -area.height() * 0.15);
+    const double limit = std::max(d.tolerancePercent * 1.5, std::fabs(d.summary.largestErrorPercent) * 1.2) + 1e-12;
+    const QRectF plot =
+        area.adjusted(area.width() * 0.1, area.height() * 0.05, -area.width() * 0.02, -area.height() * 0.15);
     auto at = [&](double fraction, double error) {
         return QPointF(plot.left() + plot.width() * fraction,
                        plot.center().y() - plot.height() / 2 * std::clamp(error / limit, -1.0, 1.0));
@@ -135,8 +137,7 @@ void paintCertificate(QPainter &p, const QRectF &page, const CertificateData &d)
     setPoint(p, 16, true);
     double y = drawLines(p, left, page.top(), width, {QStringLiteral("校准证书 / Calibration certificate")});
     setPoint(p, 9);
-    y = drawLines(p, left, y + 4,
-                  width,
+    y = drawLines(p, left, y + 4, width,
                   {QStringLiteral("板卡：%1    芯片ID：%2").arg(d.boardName, d.chipId),
                    QStringLiteral("日期：%1").arg(d.takenAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
                    QStringLiteral("程序：%1    调试器：%2").arg(d.program, d.adapterVersion),

@@ -16,14 +16,14 @@ namespace rx::verification {
 // What a calibration certificate states: who and what was verified, how it
 // was calibrated, the verification table and chart, and the verdict.
 struct CertificateData {
-    QString boardName;          // "RX-40M"
+    QString boardName; // "RX-40M"
     QString chipId;
     QDateTime takenAt;
-    QString program;            // program and version
+    QString program; // program and version
     QString adapterVersion;
-    QString target;             // "4-20mA"
-    QString unit;               // "mA" or "V"
-    QStringList calibration;    // lines: points, coefficients as written, DAC readings
+    QString target;          // "4-20mA"
+    QString unit;            // "mA" or "V"
+    QStringList calibration; // lines: points, coefficients as written, DAC readings
     std::vector<Point> points;
     Summary summary;
     double tolerancePercent = 0.05;

@@ -191,6 +191,11 @@ link_case "a link that cannot be made is reported" no "$work/no/such/folder/link
 grep -q "cannot make the link" "$work/link.err" && echo "ok   failed link reported" \
   || { echo "FAIL failed link reported: $(cat "$work/link.err")"; failures=$((failures + 1)); }
 
+# verify: a run without references ends at the first point and keeps nothing.
+expect "verify needs the chip's identity" 2 "" "--id names the chip" -- verify --device "$device"
+expect "verify refuses a point count it cannot plan" 2 "" "--points takes" -- verify --device "$device" --no-record --points 1
+expect "verify without a reference ends the run" 1 "" "验证中止" -- verify --device "$device" --no-record </dev/null
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
   exit 1
