@@ -21,7 +21,11 @@ QString shortHeader(const QString &header)
         {QStringLiteral("SENSE"), QStringLiteral("SENS")},  {QStringLiteral("INLIMITS"), QStringLiteral("INL")},
         {QStringLiteral("SYSTEM"), QStringLiteral("SYST")}, {QStringLiteral("ERROR"), QStringLiteral("ERR")},
     };
-    QStringList nodes = header.toUpper().split(QLatin1Char(':'));
+    QString text = header.toUpper();
+    const bool query = text.endsWith(QLatin1Char('?'));
+    if (query)
+        text.chop(1);
+    QStringList nodes = text.split(QLatin1Char(':'));
     if (!nodes.isEmpty() && nodes.first().isEmpty())
         nodes.removeFirst(); // the leading colon is optional
     for (QString &node : nodes) {
@@ -29,7 +33,7 @@ QString shortHeader(const QString &header)
         if (it != longForms.end())
             node = it->second;
     }
-    return nodes.join(QLatin1Char(':'));
+    return nodes.join(QLatin1Char(':')) + (query ? QStringLiteral("?") : QString());
 }
 
 // A decimal number as SCPI writes one (NR1, NR2 or NR3).
