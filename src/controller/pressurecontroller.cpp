@@ -24,8 +24,27 @@ bool PressureController::command(const std::optional<QByteArray> &line)
         return false;
     }
     command_ = *line;
+    transport_.discardInput();
     if (!transport_.sendLine(*line)) {
         fail(Failure::SendFailed);
+        return false;
+    }
+    return profile_.errorQuery.isEmpty() || noErrorAfter(*line);
+}
+
+bool PressureController::noErrorAfter(const QByteArray &line)
+{
+    const auto reply = ask(profile_.errorQuery);
+    if (!reply)
+        return false;
+    const auto code = parseScpiErrorCode(*reply);
+    if (!code) {
+        fail(Failure::BadReply, *reply);
+        return false;
+    }
+    if (*code != 0) {
+        command_ = line; // the refusal is the command's
+        fail(Failure::Refused, *reply);
         return false;
     }
     return true;
@@ -123,6 +142,8 @@ QString PressureController::lastError() const
             .arg(replyTimeoutMs_);
     case Failure::BadReply:
         return QStringLiteral("reply \"%1\" to \"%2\" is no answer").arg(QString::fromLatin1(reply_), cmd);
+    case Failure::Refused:
+        return QStringLiteral("the controller refused \"%1\": %2").arg(cmd, QString::fromLatin1(reply_));
     }
     return {};
 }

@@ -24,13 +24,15 @@ public:
         SendFailed,   // the line refused the bytes
         NoReply,      // no reply line within the reply time-out
         BadReply,     // a reply that is not what was asked ("Err", empty, garbage)
+        Refused,      // the error query named an error after a command
     };
 
     explicit PressureController(ScpiTransport &transport, ScpiProfile profile = ScpiProfile::common(),
                                 int replyTimeoutMs = defaultReplyTimeoutMs);
 
-    // Commands: true when the line took them. SCPI commands have no reply, so
-    // the controller's own complaint, if any, shows later (it never settles).
+    // Commands: true when the line took them and, with the profile's error
+    // query, the controller reported no error. SCPI commands have no reply:
+    // without an error query a refusal shows only later (it never settles).
     bool setPoint(double value);
     bool outputOn();
     bool setUnits(const QString &unit);
@@ -53,6 +55,7 @@ public:
 
 private:
     bool command(const std::optional<QByteArray> &line);
+    bool noErrorAfter(const QByteArray &line);
     std::optional<QByteArray> ask(const QString &query);
     void fail(Failure failure, QByteArray reply = {});
 

@@ -23,6 +23,9 @@ struct ScpiProfile {
     // Optional: query of the pressure unit, and the command that sets it (template with %1). Empty when absent.
     QString unitsQuery;
     QString unitsCommand;
+    // Optional: the error query (":SYST:ERR?", answering 0,"No error" or the oldest error). With it,
+    // every command is followed by the query, so a refused command is a failure, not a silence.
+    QString errorQuery;
 
     // The common SCPI form: ":SOUR:PRES %1", ":OUTP:STAT ON", ":SENS:PRES?", ":SENS:PRES:INL?".
     static ScpiProfile common();

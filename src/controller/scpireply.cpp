@@ -31,4 +31,13 @@ std::optional<bool> parseScpiBool(const QByteArray &reply)
     return std::nullopt;
 }
 
+std::optional<int> parseScpiErrorCode(const QByteArray &reply)
+{
+    static const QRegularExpression entry(QStringLiteral("^([+-]?\\d{1,6})\\s*(,.*)?$"));
+    const auto m = entry.match(QString::fromLatin1(reply.trimmed()));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
 } // namespace rx::controller

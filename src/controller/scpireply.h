@@ -17,4 +17,8 @@ std::optional<double> parseScpiNumber(const QByteArray &reply);
 // A state: "1"/"0" (also "+1"/"+0") or "ON"/"OFF". Anything else reads as nothing.
 std::optional<bool> parseScpiBool(const QByteArray &reply);
 
+// The error code of an error-queue entry (0,"No error"; -222,"Data out of range"); nothing when
+// the reply is no such entry.
+std::optional<int> parseScpiErrorCode(const QByteArray &reply);
+
 } // namespace rx::controller

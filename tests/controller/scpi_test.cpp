@@ -152,6 +152,19 @@ TEST_F(ScpiController, LateReplyOfAnEarlierQueryIsNotTakenForTheAnswer)
     EXPECT_EQ(controller->measuredPressure(), 25.0);
 }
 
+TEST_F(ScpiController, ErrorQueryReplyThatIsNoEntryFailsTheCommand)
+{
+    ScpiProfile checked = ScpiProfile::common();
+    checked.errorQuery = QStringLiteral(":SYST:ERR?");
+    PressureController c(*transport, checked);
+    device->replies[":SYST:ERR?\n"] = "+0,\"No error\"\r\n";
+    EXPECT_TRUE(c.outputOn());
+    device->replies[":SYST:ERR?\n"] = "Err\n";
+    EXPECT_FALSE(c.outputOn());
+    EXPECT_EQ(c.lastFailure(), Failure::BadReply);
+    EXPECT_EQ(device->sent, (QList<QByteArray>{":OUTP:STAT ON\n", ":SYST:ERR?\n", ":OUTP:STAT ON\n", ":SYST:ERR?\n"}));
+}
+
 TEST(ScpiReply, ParsersAloneMatchTheController)
 {
     EXPECT_EQ(parseScpiNumber("  3.5e-1 "), 0.35);
@@ -159,6 +172,11 @@ TEST(ScpiReply, ParsersAloneMatchTheController)
     EXPECT_FALSE(parseScpiNumber("+"));
     EXPECT_EQ(parseScpiBool(" 0 "), false);
     EXPECT_FALSE(parseScpiBool("10"));
+    EXPECT_EQ(parseScpiErrorCode("0,\"No error\""), 0);
+    EXPECT_EQ(parseScpiErrorCode("-113,\"Undefined header\""), -113);
+    EXPECT_EQ(parseScpiErrorCode("-350"), -350);
+    EXPECT_FALSE(parseScpiErrorCode("No error"));
+    EXPECT_FALSE(parseScpiErrorCode(""));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Waiting until the simulated controller reports the pressure stable, on
-// virtual time: settling as the slew says, a controller that never settles,
-// one that stops answering, and one whose replies are no answer.
+// The controller against the simulated one on virtual time: waiting until
+// it reports the pressure stable (settling as the slew says, a controller
+// that never settles, one that stops answering, one whose replies are no
+// answer), and commands checked through its error queue.
 
 #include "controller/serialscpitransport.h"
 #include "controller/stablewait.h"
@@ -136,6 +137,23 @@ TEST_F(StableWait, DisturbanceOnTheBenchMustSettleAgain)
     const StableWaitResult r = waitUntilStable(controller, clock(), 10000, pollMs);
     ASSERT_EQ(r.outcome, Outcome::Stable);
     EXPECT_GE(clock().nowMs() - start, (20.0 - 0.02) / 50.0 * 1000.0 + 1000.0 - replyDelayMs);
+}
+
+TEST_F(StableWait, ErrorQueryMakesARefusedCommandAFailure)
+{
+    ScpiProfile checked = ScpiProfile::common();
+    checked.errorQuery = QStringLiteral(":SYST:ERR?");
+    PressureController c(transport, checked);
+    EXPECT_TRUE(c.setPoint(50));
+    EXPECT_FALSE(c.setPoint(101)); // beyond the controller's range: refused, not silently ignored
+    EXPECT_EQ(c.lastFailure(), PressureController::Failure::Refused);
+    EXPECT_EQ(c.lastError(), QStringLiteral("the controller refused \":SOUR:PRES 101\": -222,\"Data out of range\""));
+    EXPECT_EQ(simulated.setPoint(), 50.0);
+    EXPECT_TRUE(c.outputOn());
+    EXPECT_TRUE(simulated.outputOn());
+    simulated.setFault(sim::SimPressureController::Fault::Silent);
+    EXPECT_FALSE(c.setPoint(60));
+    EXPECT_EQ(c.lastFailure(), PressureController::Failure::NoReply);
 }
 
 } // namespace
