@@ -10,7 +10,7 @@ namespace rx::controller {
 
 // An SCPI line over a raw TCP socket (the instruments' port 5025). Works
 // without an event loop: the socket is waited on in short real slices while
-// the Clock bounds the whole wait.
+// the Clock bounds the whole wait. Its socket wants a QCoreApplication.
 class TcpScpiTransport final : public ScpiTransport {
 public:
     static constexpr quint16 defaultPort = 5025;
