@@ -1,10 +1,14 @@
 // vx17sim: the simulated bench (adapter, board and sensor) on a pseudo-terminal.
 // Prints the device path on the first line of standard output, then reads
 // bench control commands, one per line, on standard input. With --panel it
-// also shows a small window to play the bench by hand.
+// also shows a small window to play the bench by hand. With --controller a
+// simulated pressure controller drives the sensor's pressure; its
+// pseudo-terminal is the second line of standard output, and with
+// --controller-tcp its loopback HOST:PORT the third.
 
 #include "benchpanel.h"
 #include "controlinput.h"
+#include "controllerserver.h"
 #include "ptyendpoint.h"
 #include "simserver.h"
 
@@ -12,6 +16,7 @@
 #include "common/version.h"
 #include "link/porttable.h"
 #include "sim/simbench.h"
+#include "sim/simpressurecontroller.h"
 #include "sim/simrx40m.h"
 #include "sim/simrx9k.h"
 #include "sim/simstatefile.h"
@@ -42,6 +47,8 @@ struct Options {
     QString linkPath;
     QString claimsDir;
     QString board = QStringLiteral("chip");
+    bool controller = false;
+    int controllerTcp = -1; // -1: no TCP listener
 };
 
 Options parse(const QCoreApplication &app)
@@ -70,7 +77,16 @@ Options parse(const QCoreApplication &app)
     const QCommandLineOption claims({QStringLiteral("claims-dir")},
                                     QStringLiteral("Folder of port claims (default as the programs use)."),
                                     QStringLiteral("DIR"));
-    p.addOptions({claim, pace, panel, board, seed, state, link, claims});
+    const QCommandLineOption controller(
+        {QStringLiteral("controller")},
+        QStringLiteral("Also simulate a pressure controller (SCPI) on a second pseudo-terminal; its path is the "
+                       "second line of standard output."));
+    const QCommandLineOption controllerTcp(
+        {QStringLiteral("controller-tcp")},
+        QStringLiteral("Also serve the pressure controller on 127.0.0.1:PORT (0: any free port; implies "
+                       "--controller); HOST:PORT is the third line of standard output."),
+        QStringLiteral("PORT"));
+    p.addOptions({claim, pace, panel, board, seed, state, link, claims, controller, controllerTcp});
     p.process(app);
 
     Options o;
@@ -88,6 +104,15 @@ Options parse(const QCoreApplication &app)
     o.claimsDir = p.isSet(claims) ? p.value(claims) : rx::PortTable::defaultClaimsDir();
     if (p.isSet(board))
         o.board = p.value(board);
+    o.controller = p.isSet(controller) || p.isSet(controllerTcp);
+    if (p.isSet(controllerTcp)) {
+        bool ok = false;
+        o.controllerTcp = p.value(controllerTcp).toInt(&ok);
+        if (!ok || o.controllerTcp < 0 || o.controllerTcp > 65535) {
+            std::fprintf(stderr, "vx17sim: --controller-tcp takes a port number from 0 to 65535\n");
+            std::exit(2);
+        }
+    }
     if (!QStringList{QStringLiteral("chip"), QStringLiteral("rx40m"), QStringLiteral("rx9k"), QStringLiteral("none")}
              .contains(o.board)) {
         std::fprintf(stderr, "vx17sim: --board takes chip, rx40m, rx9k or none\n");
@@ -186,6 +211,25 @@ int main(int argc, char **argv)
     if (!opt.stateFile.isEmpty() && !state.load())
         std::fprintf(stderr, "vx17sim: cannot read the state file %s\n", qPrintable(opt.stateFile));
 
+    // The pressure controller, before any claim or link, so a failure leaves nothing behind.
+    PtyEndpoint controllerPty;
+    std::unique_ptr<rx::sim::SimPressureController> controller;
+    std::unique_ptr<ControllerServer> controllerServer;
+    if (opt.controller) {
+        if (!controllerPty.open()) {
+            std::fprintf(stderr, "vx17sim: cannot open a pseudo-terminal for the pressure controller\n");
+            return 1;
+        }
+        controller = std::make_unique<rx::sim::SimPressureController>(bench.sensor(), clock, opt.seed);
+        rx::sim::registerControllerControls(bench.control(), *controller);
+        controllerServer = std::make_unique<ControllerServer>(*controller, controllerPty);
+        QString why;
+        if (opt.controllerTcp >= 0 && !controllerServer->listen(static_cast<quint16>(opt.controllerTcp), &why)) {
+            std::fprintf(stderr, "vx17sim: cannot listen on 127.0.0.1:%d: %s\n", opt.controllerTcp, qPrintable(why));
+            return 1;
+        }
+    }
+
     if (opt.claim && !rx::PortTable::writeClaim(opt.claimsDir, opt.claim, pty.devicePath()))
         std::fprintf(stderr, "vx17sim: cannot claim port %d in %s\n", opt.claim, qPrintable(opt.claimsDir));
     if (!opt.linkPath.isEmpty()) {
@@ -199,11 +243,21 @@ int main(int argc, char **argv)
     }
 
     std::printf("%s\n", qPrintable(pty.devicePath()));
+    if (controller)
+        std::printf("%s\n", qPrintable(controllerPty.devicePath()));
+    if (controller && opt.controllerTcp >= 0)
+        std::printf("127.0.0.1:%u\n", static_cast<unsigned>(controllerServer->tcpPort()));
     std::fflush(stdout);
     std::fprintf(stderr, "vx17sim: adapter %s with %s on %s%s%s; type help for bench commands\n",
                  adapter.version.constData(), qPrintable(opt.board), qPrintable(pty.devicePath()),
                  opt.claim ? qPrintable(QStringLiteral(" (port %1, COM0%1)").arg(opt.claim)) : "",
                  opt.paced ? ", 38400 baud pacing" : "");
+    if (controller)
+        std::fprintf(stderr, "vx17sim: pressure controller (SCPI, pressure in %% of range) on %s%s\n",
+                     qPrintable(controllerPty.devicePath()),
+                     opt.controllerTcp >= 0
+                         ? qPrintable(QStringLiteral(" and 127.0.0.1:%1").arg(controllerServer->tcpPort()))
+                         : "");
 
     ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe);
     QSocketNotifier signalNotifier(signalPipe[1], QSocketNotifier::Read);
