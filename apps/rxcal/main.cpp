@@ -6,8 +6,11 @@
 #include "common/version.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace rxcal {
 
@@ -102,7 +105,19 @@ void usage(FILE *to)
 int main(int argc, char **argv)
 {
     using namespace rxcal;
-    QCoreApplication app(argc, argv);
+    // Drawing the certificate needs the GUI side of Qt, without a screen when there is none.
+    std::unique_ptr<QCoreApplication> application;
+    const bool drawsPdf =
+        std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--pdf") == 0; });
+    if (drawsPdf) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     Session s;
     s.profile = rx::ProgramProfile::byId(QStringLiteral("rx40m"));
     // Options may stand before or after the command name; "--" ends them.

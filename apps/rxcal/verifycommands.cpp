@@ -7,6 +7,9 @@
 
 #include "common/programfolder.h"
 #include "common/version.h"
+#include "controller/controlleraddress.h"
+#include "controller/pressurecontroller.h"
+#include "controller/stablewait.h"
 #include "link/commands.h"
 #include "records/recordstore.h"
 #include "records/recordstoresettings.h"
@@ -19,6 +22,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace rxcal {
 
@@ -41,6 +45,8 @@ struct VerifyOptions {
     QString csv, pdf;
     bool record = true;
     QString operatorName, benchName;
+    QString controller; // DEVICE|PORT|HOST:PORT of a pressure controller
+    int controllerTimeoutMs = 120000;
 };
 
 // "--name VALUE" pairs and flags; false with a message for anything else.
@@ -103,6 +109,16 @@ bool parse(QStringList args, VerifyOptions &o, QString &problem)
             o.csv = value;
         } else if (opt == QLatin1String("--pdf")) {
             o.pdf = value;
+        } else if (opt == QLatin1String("--controller")) {
+            if (!rx::controller::parseControllerAddress(value, &problem))
+                return false;
+            o.controller = value;
+        } else if (opt == QLatin1String("--controller-timeout")) {
+            if (!number(opt, value, v) || v < 1000) {
+                problem = QStringLiteral("--controller-timeout takes milliseconds, at least 1000");
+                return false;
+            }
+            o.controllerTimeoutMs = static_cast<int>(v);
         } else if (opt == QLatin1String("--operator")) {
             o.operatorName = value;
         } else if (opt == QLatin1String("--bench")) {
@@ -124,8 +140,9 @@ bool parse(QStringList args, VerifyOptions &o, QString &problem)
 ReferenceSource typedReferences(QTextStream &in)
 {
     return [&in](const PointPlan::Step &step) -> std::optional<double> {
-        std::fprintf(stderr, "apply %.1f %% of the range (%s), then type the reference in %% of the range "
-                             "(Enter for %.1f): ",
+        std::fprintf(stderr,
+                     "apply %.1f %% of the range (%s), then type the reference in %% of the range "
+                     "(Enter for %.1f): ",
                      step.fraction * 100.0, step.direction == Direction::Rising ? "rising" : "falling",
                      step.fraction * 100.0);
         std::fflush(stderr);
@@ -139,6 +156,27 @@ ReferenceSource typedReferences(QTextStream &in)
         if (!ok)
             return std::nullopt;
         return percent / 100.0;
+    };
+}
+
+// The controller sets each point (in % of the range), waits until it
+// reports stable within the bound, and its measured pressure is the reference.
+ReferenceSource controlledReferences(rx::controller::PressureController &controller, rx::Clock &clock, int timeoutMs,
+                                     bool &outputOn)
+{
+    return [&controller, &clock, timeoutMs, &outputOn](const PointPlan::Step &step) -> std::optional<double> {
+        std::fprintf(stderr, "setting %.1f %% of the range (%s)...\n", step.fraction * 100.0,
+                     step.direction == Direction::Rising ? "rising" : "falling");
+        if (!controller.setPoint(step.fraction * 100.0) || (!outputOn && !(outputOn = controller.outputOn()))) {
+            std::fprintf(stderr, "rxcal: the controller: %s\n", qPrintable(controller.lastError()));
+            return std::nullopt;
+        }
+        const auto waited = rx::controller::waitUntilStable(controller, clock, timeoutMs, 500);
+        if (!waited.stable() || !waited.pressure) {
+            std::fprintf(stderr, "rxcal: %s\n", qPrintable(waited.describe()));
+            return std::nullopt;
+        }
+        return *waited.pressure / 100.0;
     };
 }
 
@@ -161,10 +199,26 @@ int run(Session &s)
     if (!s.connect())
         return Failure;
 
+    std::unique_ptr<rx::controller::ScpiTransport> line;
+    std::unique_ptr<rx::controller::PressureController> controller;
+    bool outputOn = false;
+    if (!o.controller.isEmpty()) {
+        QString why;
+        line = rx::controller::openController(*rx::controller::parseControllerAddress(o.controller), s.clock, &why);
+        if (!line) {
+            std::fprintf(stderr, "rxcal: the controller %s cannot be reached: %s\n", qPrintable(o.controller),
+                         qPrintable(why));
+            return Failure;
+        }
+        controller = std::make_unique<rx::controller::PressureController>(*line);
+    }
+
     const MeterTarget target = o.voltage ? MeterTarget::voltage(o.range) : MeterTarget::current(o.range);
     VerificationRun verification(*s.link, s.clock, target, Stability{}, o.tolerance);
     QTextStream in(stdin);
-    const auto outcome = verification.takeAll(o.plan, typedReferences(in));
+    const ReferenceSource reference =
+        controller ? controlledReferences(*controller, s.clock, o.controllerTimeoutMs, outputOn) : typedReferences(in);
+    const auto outcome = verification.takeAll(o.plan, reference);
     const QString unit = o.voltage ? QStringLiteral("V") : QStringLiteral("mA");
     const std::vector<Point> points = verification.points();
     for (const Point &p : points) {
@@ -241,6 +295,8 @@ const CommandRegistration verifyCommands{
      "verification after calibration: at each point (default 0 25 50 75 100 % of the range) type the reference "
      "in % of the range on standard input (Enter takes the nominal point; end of input ends the run), the output "
      "is read through the adapter's meter until steady; prints REF% IDEAL READING ERROR% per point and the verdict. "
+     "With --controller DEVICE|PORT|HOST:PORT a SCPI pressure controller sets each point and its measured "
+     "pressure (in % of the range) is the reference; --controller-timeout MS bounds each point (120000). "
      "Options: --target current|voltage, --range LOW,HIGH (4,20 mA; 0,5 V), --points N, --hysteresis, "
      "--tolerance PCT (0.05), --csv FILE, --pdf FILE, --operator NAME, --bench NAME, --no-record. Kept in the "
      "record database under --id. Exit 0 only on a passing verdict",
