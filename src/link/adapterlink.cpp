@@ -65,7 +65,15 @@ QString AdapterLink::Comm_Send(const QString &command, int commdelay)
     if (busy_)
         return cmd::Err;
     BusyFlag busy(busy_);
+    const qint64 started = clock_.nowMs();
+    const QString reply = exchange(command, commdelay);
+    if (observer_)
+        observer_(command, reply, started);
+    return reply;
+}
 
+QString AdapterLink::exchange(const QString &command, int commdelay)
+{
     if (!device_ && !openPort())
         return cmd::Err;
 

@@ -27,6 +27,10 @@ public:
     void setKeyIndexSource(std::function<int()> draw) { drawKeyIndex_ = std::move(draw); }
     // Called while waiting for a reply, so a window can keep painting.
     void setIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Hears every exchange once it is over: the command, what Comm_Send
+    // returns and when it started (Clock milliseconds). For exchange logs.
+    using ExchangeObserver = std::function<void(const QString &command, const QString &reply, qint64 startedMs)>;
+    void setExchangeObserver(ExchangeObserver observer) { observer_ = std::move(observer); }
 
     QString Comm_Send(const QString &command, int commdelay);
     // Dash form through the parameter-letter encoder, then Comm_Send.
@@ -45,6 +49,7 @@ public:
 
 private:
     enum class Outcome { Payload, Failed, NoBrace };
+    QString exchange(const QString &command, int commdelay);
     Outcome exchangeOnce(const QString &command, int commdelay, QString &payload);
 
     const ProgramProfile &profile_;
@@ -54,6 +59,7 @@ private:
     LinkKeys keys_ = LinkKeys::standard();
     std::function<int()> drawKeyIndex_;
     std::function<void()> idleHook_;
+    ExchangeObserver observer_;
     std::unique_ptr<SerialDevice> device_;
     int portNumber_ = 0;
     bool busy_ = false;

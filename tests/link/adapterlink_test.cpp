@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace rx;
 using namespace rx::test;
 
@@ -294,4 +296,27 @@ TEST_F(LinkOnScript, ReplyCompletedWhenTheDelayRunsOutStillCounts)
     EXPECT_EQ(link_.Comm_Send(QStringLiteral("EGR"), 400), QStringLiteral("OK"));
     device_.replyWith({wire.left(1), wire.mid(1)}, 421);
     EXPECT_EQ(link_.Comm_Send(QStringLiteral("EGR"), 400), QStringLiteral("Err"));
+}
+
+TEST_F(LinkOnSim, TheObserverHearsEachExchangeWithWhatTheCallerGot)
+{
+    struct Heard {
+        QString command, reply;
+        qint64 started;
+    };
+    std::vector<Heard> heard;
+    link_.setExchangeObserver([&heard](const QString &command, const QString &reply, qint64 started) {
+        heard.push_back({command, reply, started});
+    });
+    send(QStringLiteral("VER"), 400);
+    adapter_.faults().noReply = 1;
+    const qint64 secondStarted = clock_.nowMs();
+    send(QStringLiteral("A_ADP"), 400);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].command, QStringLiteral("VER"));
+    EXPECT_EQ(heard[0].reply, QStringLiteral("VX17V1.04"));
+    EXPECT_EQ(heard[0].started, 0);
+    EXPECT_EQ(heard[1].command, QStringLiteral("A_ADP"));
+    EXPECT_EQ(heard[1].reply, QStringLiteral("Err"));
+    EXPECT_EQ(heard[1].started, secondStarted);
 }

@@ -11,45 +11,14 @@
 namespace rx::coefficients::ui {
 
 using namespace control;
+using coefficients::channelColumns;
+using coefficients::pointCountColumns;
+using coefficients::rangeColumns;
+using coefficients::SetupListColumn;
+using coefficients::SetupTextColumn;
 using control::element;
 
 namespace {
-
-// The list columns with their controls, in column order.
-struct ListColumn {
-    const QString &control;
-    int records::CalibrationRecord::*position;
-};
-
-const ListColumn pointCountColumns[] = {
-    {Combo_jz_temnum, &records::CalibrationRecord::temperaturePointsPosition},
-    {Combo_jz_ylnum, &records::CalibrationRecord::pressurePointsPosition},
-};
-
-const ListColumn channelColumns[] = {
-    {Combo_ref_set, &records::CalibrationRecord::referencePosition},
-    {Combo_IEXC1_set, &records::CalibrationRecord::excitation1Position},
-    {Combo_IEXC2_set, &records::CalibrationRecord::excitation2Position},
-    {Combo_sp_pga, &records::CalibrationRecord::pressureGainPosition},
-    {Combo_odr_p_set, &records::CalibrationRecord::pressureRatePosition},
-    {Combo_EXT_TEMP_set, &records::CalibrationRecord::temperatureSourcePosition},
-    {Combo_GAIN_T_set, &records::CalibrationRecord::temperatureGainPosition},
-    {Combo_ODR_T_set, &records::CalibrationRecord::temperatureRatePosition},
-    {Combo_CLAMPH, &records::CalibrationRecord::highClampPosition},
-    {Combo_CLAMPL, &records::CalibrationRecord::lowClampPosition},
-};
-
-struct TextColumn {
-    const QString &control;
-    QString records::CalibrationRecord::*text;
-};
-
-const TextColumn rangeColumns[] = {
-    {Text_bs_vjl, &records::CalibrationRecord::voltageLow},
-    {Text_bs_vjh, &records::CalibrationRecord::voltageHigh},
-    {Text_bs_ajl, &records::CalibrationRecord::currentLow},
-    {Text_bs_ajh, &records::CalibrationRecord::currentHigh},
-};
 
 void setText(shell::frmTest &window, const QString &name, const QString &text)
 {
@@ -78,34 +47,11 @@ void setOption(shell::frmTest &window, const QString &name, bool on)
 
 } // namespace
 
-records::CalibrationRecord setupFromControls(const OperatorView &controls)
-{
-    records::CalibrationRecord r;
-    for (const TextColumn &c : rangeColumns)
-        r.*c.text = controls.text(c.control);
-    for (const ListColumn &c : pointCountColumns)
-        r.*c.position = controls.value(c.control);
-    for (int k = 0; k < 4; ++k) {
-        r.pressureStandards[k] = controls.text(element(Text_ds, k));
-        for (int t = 0; t < 3; ++t)
-            r.pressureReadings[t][k] = controls.text(element(Text_temp(t), k));
-    }
-    for (int t = 0; t < 3; ++t) {
-        r.temperatureStandards[t] = controls.text(element(Text_tem_sj, t));
-        r.temperatureReadings[t] = controls.text(element(Text_tem_cj, t));
-    }
-    r.constantCurrent = controls.value(Option_jl_a) == 1;
-    r.constantVoltage = controls.value(Option_jl_v) == 1;
-    for (const ListColumn &c : channelColumns)
-        r.*c.position = controls.value(c.control);
-    return r;
-}
-
 void loadSetupIntoWindow(shell::frmTest &window, const records::CalibrationRecord &setup)
 {
-    for (const TextColumn &c : rangeColumns)
+    for (const SetupTextColumn &c : rangeColumns())
         setText(window, c.control, setup.*c.text);
-    for (const ListColumn &c : pointCountColumns)
+    for (const SetupListColumn &c : pointCountColumns())
         select(window, c.control, setup.*c.position);
     for (int k = 0; k < 4; ++k)
         setText(window, element(Text_ds, k), setup.pressureStandards[k]);
@@ -119,7 +65,7 @@ void loadSetupIntoWindow(shell::frmTest &window, const records::CalibrationRecor
         setText(window, element(Text_tem_cj, t), setup.temperatureReadings[t]);
     setOption(window, Option_jl_a, setup.constantCurrent);
     setOption(window, Option_jl_v, setup.constantVoltage);
-    for (const ListColumn &c : channelColumns)
+    for (const SetupListColumn &c : channelColumns())
         select(window, c.control, setup.*c.position);
 }
 

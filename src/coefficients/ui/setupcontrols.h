@@ -1,7 +1,6 @@
 #pragma once
 
-#include "records/calibrationrecord.h"
-#include "view/operatorview.h"
+#include "coefficients/operations/setupcolumns.h"
 
 namespace rx::shell {
 class frmTest;
@@ -14,8 +13,7 @@ namespace rx::workflow {
 // positions, option buttons.
 namespace rx::coefficients::ui {
 
-// Every column but ID, 输出类型 and EEPROM, read from the controls.
-records::CalibrationRecord setupFromControls(const OperatorView &controls);
+using coefficients::setupFromControls;
 
 // Copies every column but ID, 输出类型 and EEPROM into its control, in the
 // order of the columns, as an operator's entries would: each control's own
