@@ -8,7 +8,10 @@ bool ScpiTransport::sendLine(const QByteArray &command)
 {
     if (command.contains('\n') || command.contains('\r'))
         return false;
-    return writeBytes(command + '\n');
+    const bool sent = writeBytes(command + '\n');
+    if (observer_)
+        observer_(Traffic::Sent, sent ? command : command + " (not sent)");
+    return sent;
 }
 
 void ScpiTransport::discardInput()
@@ -57,11 +60,17 @@ std::optional<QByteArray> ScpiTransport::readLine(int timeoutMs)
     const qint64 deadline = clock_.nowMs() + std::max(0, timeoutMs);
     pending_ += takeAvailable();
     for (;;) {
-        if (auto line = takeLine())
+        if (auto line = takeLine()) {
+            if (observer_)
+                observer_(Traffic::Received, *line);
             return line;
+        }
         const qint64 left = deadline - clock_.nowMs();
-        if (left <= 0 || closed())
+        if (left <= 0 || closed()) {
+            if (observer_)
+                observer_(Traffic::NothingCame, QByteArray());
             return std::nullopt;
+        }
         const int wait = static_cast<int>(std::min<qint64>(left, std::max(1, waitSliceMs())));
         const qint64 before = clock_.nowMs();
         waitForBytes(wait);

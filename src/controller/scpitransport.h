@@ -37,6 +37,11 @@ public:
 
     // Called while waiting for a reply, so a window can keep painting.
     void setIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Hears every line sent and received, and every wait that ended with
+    // nothing, for exchange logs.
+    enum class Traffic { Sent, Received, NothingCame };
+    using TrafficObserver = std::function<void(Traffic traffic, const QByteArray &line)>;
+    void setTrafficObserver(TrafficObserver observer) { observer_ = std::move(observer); }
     Clock &clock() { return clock_; }
 
     // Where the line goes, for messages: a device path or HOST:PORT.
@@ -64,6 +69,7 @@ private:
 
     Clock &clock_;
     std::function<void()> idleHook_;
+    TrafficObserver observer_;
     QByteArray pending_;
     bool skippingLine_ = false; // inside an over-long line, up to its ending
 };

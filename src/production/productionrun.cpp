@@ -124,7 +124,10 @@ records::OutputType outputType(RecipeTarget target)
     return records::OutputType::Current;
 }
 
-bool isVoltage(RecipeTarget target) { return target != RecipeTarget::Current; }
+bool isVoltage(RecipeTarget target)
+{
+    return target != RecipeTarget::Current;
+}
 
 QString targetWord(RecipeTarget target)
 {
@@ -286,8 +289,9 @@ RunResult ProductionRun::Steps::run()
     result_.wallMs = s_.clock.nowMs() - startMs_;
 
     if (failure)
-        s_.log.line(QStringLiteral("failed"),
-                    QStringLiteral("at %1: %2; board: %3").arg(stageName(stage_), record.reason, boardStateText(record.board)));
+        s_.log.line(
+            QStringLiteral("failed"),
+            QStringLiteral("at %1: %2; board: %3").arg(stageName(stage_), record.reason, boardStateText(record.board)));
     if (s_.storeRunRecord) {
         QString why;
         if (!s_.storeRunRecord(record, &why)) {
@@ -299,9 +303,9 @@ RunResult ProductionRun::Steps::run()
             }
         }
     }
-    s_.log.line(QStringLiteral("result"),
-                QStringLiteral("%1; board: %2").arg(record.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
-                                                    boardStateText(record.board)));
+    s_.log.line(QStringLiteral("result"), QStringLiteral("%1; board: %2")
+                                              .arg(record.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+                                                   boardStateText(record.board)));
     return result_;
 }
 
@@ -313,7 +317,8 @@ std::optional<Failure> ProductionRun::Steps::target()
     if (adapterVersion_ == cmd::Err || adapterVersion_.isEmpty())
         return Failure{QStringLiteral("the adapter does not answer")};
     // The range as the operator types it, then the point count and the table.
-    for (const auto &[field, value] : {std::pair{rangeLowField(), recipe_.low}, std::pair{rangeHighField(), recipe_.high}}) {
+    for (const auto &[field, value] :
+         {std::pair{rangeLowField(), recipe_.low}, std::pair{rangeHighField(), recipe_.high}}) {
         view_.setText(field, QString::number(value, 'g', 10));
         flow_.targets().rangeFieldChanged(field);
     }
@@ -336,8 +341,8 @@ std::optional<Failure> ProductionRun::Steps::target()
 std::optional<Failure> ProductionRun::Steps::powerOnInTarget()
 {
     if (!flow_.targets().selectTarget(outputTarget(recipe_.target)))
-        return Failure{fromMessages(QStringLiteral("the adapter did not power the board in the %1 target")
-                                        .arg(targetWord(recipe_.target)))};
+        return Failure{fromMessages(
+            QStringLiteral("the adapter did not power the board in the %1 target").arg(targetWord(recipe_.target)))};
     return std::nullopt;
 }
 
@@ -392,7 +397,8 @@ std::optional<Failure> ProductionRun::Steps::channels()
         const auto at = s_.pressure.bringTo(top);
         result_.referenceMs += s_.clock.nowMs() - t0;
         if (!at)
-            return Failure{QStringLiteral("automatic gain at pressure %1 %: %2").arg(top * 100.0).arg(s_.pressure.problem())};
+            return Failure{
+                QStringLiteral("automatic gain at pressure %1 %: %2").arg(top * 100.0).arg(s_.pressure.problem())};
         using R = workflow::ChannelSettings::Result;
         const R found = flow_.channels().autoGain();
         if (found == R::MaximumGain)
@@ -425,7 +431,8 @@ std::optional<Failure> ProductionRun::Steps::acquisition()
         view_.setText(element(Text_tem_cj, r), QString());
         flow_.acquisition().collectTemperature(r);
         if (view_.text(element(Text_tem_cj, r)).isEmpty())
-            return Failure{fromMessages(QStringLiteral("row %1: the temperature conversion could not be read").arg(r + 1))};
+            return Failure{
+                fromMessages(QStringLiteral("row %1: the temperature conversion could not be read").arg(r + 1))};
         advance(QStringLiteral("temperature %1 °C (measured %2 °C, conversion %3)")
                     .arg(wanted)
                     .arg(*measured, 0, 'f', 2)
@@ -524,8 +531,8 @@ std::optional<Failure> ProductionRun::Steps::releaseAndPowerCycle()
 std::optional<Failure> ProductionRun::Steps::verify()
 {
     const verification::OutputRange range{recipe_.low, recipe_.high};
-    const verification::MeterTarget meter =
-        isVoltage(recipe_.target) ? verification::MeterTarget::voltage(range) : verification::MeterTarget::current(range);
+    const verification::MeterTarget meter = isVoltage(recipe_.target) ? verification::MeterTarget::voltage(range)
+                                                                      : verification::MeterTarget::current(range);
     verification_.emplace(s_.link, s_.clock, meter, verification::Stability{}, recipe_.tolerancePercent);
     const verification::PointPlan plan{recipe_.verificationPoints, recipe_.hysteresis};
     const auto reference = [this](const verification::PointPlan::Step &step) -> std::optional<double> {
@@ -539,7 +546,8 @@ std::optional<Failure> ProductionRun::Steps::verify()
     const auto steps = plan.steps();
     for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
         if (verification_->take(plan, i, reference) != verification::VerificationRun::Outcome::Recorded) {
-            const QString why = verification_->lastProblem().isEmpty() ? s_.pressure.problem() : verification_->lastProblem();
+            const QString why =
+                verification_->lastProblem().isEmpty() ? s_.pressure.problem() : verification_->lastProblem();
             result_.points = verification_->points();
             return Failure{QStringLiteral("verification at %1 %: %2").arg(steps[i].fraction * 100.0).arg(why)};
         }
@@ -553,10 +561,11 @@ std::optional<Failure> ProductionRun::Steps::verify()
     }
     result_.points = verification_->points();
     result_.summary = verification_->summary();
-    s_.log.line(QStringLiteral("verify"), QStringLiteral("largest error %1 % of span, tolerance %2 %: %3")
-                                              .arg(result_.summary->largestErrorPercent, 0, 'f', 4)
-                                              .arg(recipe_.tolerancePercent)
-                                              .arg(result_.summary->passed ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
+    s_.log.line(QStringLiteral("verify"),
+                QStringLiteral("largest error %1 % of span, tolerance %2 %: %3")
+                    .arg(result_.summary->largestErrorPercent, 0, 'f', 4)
+                    .arg(recipe_.tolerancePercent)
+                    .arg(result_.summary->passed ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
     return std::nullopt;
 }
 

@@ -11,6 +11,10 @@ class AdapterLink;
 class Clock;
 } // namespace rx
 
+namespace rx::controller {
+class ScpiTransport;
+}
+
 namespace rx::production {
 
 // The log of one run: a line per event with the wall-clock time stamp and
@@ -24,6 +28,8 @@ public:
     // kind: a short word in a column of its own ("step", "adapter", "controller"...).
     void line(const QString &kind, const QString &text);
     void attachTo(AdapterLink &link);
+    // Every line to and from an instrument (kind "controller", "chamber").
+    void attachTo(controller::ScpiTransport &line, const QString &kind);
     // Hears every line as written (the terminal shows failures).
     void setListener(std::function<void(const QString &line)> listener) { listener_ = std::move(listener); }
     // Whether every line so far reached the file.

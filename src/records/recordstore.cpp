@@ -156,6 +156,8 @@ RecordStore::OpenResult RecordStore::open(RecordStoreSettings &settings)
     // Older databases get the verification table beside `beifen`, which stays as it is.
     if (succeeded(result) && !ensureVerificationTable())
         noteError(QStringLiteral("cannot add the verification table"));
+    if (succeeded(result) && !ensureRunTable())
+        noteError(QStringLiteral("cannot add the production run table"));
     return result;
 }
 
@@ -228,6 +230,57 @@ std::vector<VerificationRecord> RecordStore::verifications(const QString &chipId
             r.hysteresisPercent = select.real(11);
         r.passed = select.value(12, ColumnKind::Boolean).toBool();
         out.push_back(r);
+    }
+    return out;
+}
+
+bool RecordStore::ensureRunTable()
+{
+    return exec("CREATE TABLE IF NOT EXISTS production_run ("
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, ChipID TEXT NOT NULL, recipe TEXT, started_at TEXT NOT NULL, "
+                "finished_at TEXT NOT NULL, reached TEXT NOT NULL, passed INTEGER NOT NULL, board TEXT, reason TEXT)");
+}
+
+bool RecordStore::storeRun(const RunEntry &e)
+{
+    if (!db_) {
+        lastError_ = QStringLiteral("the record database is not open");
+        return false;
+    }
+    Statement insert(db_, QStringLiteral("INSERT INTO production_run (ChipID, recipe, started_at, finished_at, "
+                                         "reached, passed, board, reason) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+    const bool bound = insert.prepared() && insert.bindText(1, e.chipId) && insert.bindText(2, e.recipe)
+                       && insert.bindText(3, e.startedAt.toUTC().toString(Qt::ISODateWithMs))
+                       && insert.bindText(4, e.finishedAt.toUTC().toString(Qt::ISODateWithMs))
+                       && insert.bindText(5, e.reached) && insert.bind(6, ColumnKind::Boolean, e.passed)
+                       && insert.bindText(7, e.board) && insert.bindText(8, e.reason);
+    if (!bound || insert.step() != SQLITE_DONE) {
+        noteError(QStringLiteral("cannot store the production run"));
+        return false;
+    }
+    return true;
+}
+
+std::vector<RunEntry> RecordStore::runs(const QString &chipId) const
+{
+    std::vector<RunEntry> out;
+    if (!db_)
+        return out;
+    Statement select(db_, QStringLiteral("SELECT ChipID, recipe, started_at, finished_at, reached, passed, board, "
+                                         "reason FROM production_run WHERE ChipID = ?1 ORDER BY id"));
+    if (!select.prepared() || !select.bindText(1, chipId))
+        return out;
+    while (select.step() == SQLITE_ROW) {
+        RunEntry e;
+        e.chipId = select.text(0);
+        e.recipe = select.text(1);
+        e.startedAt = QDateTime::fromString(select.text(2), Qt::ISODateWithMs);
+        e.finishedAt = QDateTime::fromString(select.text(3), Qt::ISODateWithMs);
+        e.reached = select.text(4);
+        e.passed = select.value(5, ColumnKind::Boolean).toBool();
+        e.board = select.text(6);
+        e.reason = select.text(7);
+        out.push_back(e);
     }
     return out;
 }

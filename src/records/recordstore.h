@@ -2,6 +2,7 @@
 
 #include "records/recordrepository.h"
 #include "records/recordstoresettings.h"
+#include "records/runentry.h"
 #include "records/verificationrecord.h"
 
 #include <QByteArray>
@@ -53,6 +54,10 @@ public:
     bool storeVerification(const VerificationRecord &record);
     std::vector<VerificationRecord> verifications(const QString &chipId) const;
 
+    // Production runs: a new entry each run; those of a chip, oldest first.
+    bool storeRun(const RunEntry &entry);
+    std::vector<RunEntry> runs(const QString &chipId) const;
+
 private:
     OpenResult openExisting(const QString &path, const QByteArray &key);
     bool createFresh(const QString &path, const QByteArray &key);
@@ -61,6 +66,7 @@ private:
     bool everyPageReadable() const;
     bool createTable();
     bool ensureVerificationTable();
+    bool ensureRunTable();
     bool writeRecord(const CalibrationRecord &record);
     bool exec(const char *sql) const;
     void noteError(const QString &what) const;

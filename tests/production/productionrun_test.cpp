@@ -43,6 +43,7 @@ protected:
     {
         bench.link.setPortNumber(testsupport::BenchServices::adapterPort);
         logBuffer.open(QIODevice::WriteOnly);
+        log.attachTo(line, QStringLiteral("controller"));
         recipe.path = QStringLiteral("test.toml");
         recipe.controller = QStringLiteral("sim");
         recipe.certificates = out.path();
@@ -127,6 +128,8 @@ TEST_F(RunOnTheBench, CalibratesVerifiesKeepsTheRecordsAndWritesTheCertificate)
     // Every adapter exchange is in the log with its reply.
     const QString text = logText();
     EXPECT_TRUE(text.contains(QStringLiteral("adapter    VER -> VX17V1.04"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("controller > :SOUR:PRES 100"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("controller < 1")));
     EXPECT_TRUE(text.contains(QStringLiteral("result     PASS")));
 }
 
@@ -148,6 +151,7 @@ TEST_F(RunOnTheBench, AControllerThatNeverSettlesEndsTheRunBoundedWithTheBoardRe
     EXPECT_FALSE(bench.bench.chip().answering(bench.now())) << "the chip is left in its command mode";
     ASSERT_EQ(runRecords.size(), 1u);
     EXPECT_EQ(runRecords[0].reached, Stage::Channels);
+    EXPECT_TRUE(logText().contains(QStringLiteral("controller < 0")));
     EXPECT_TRUE(logText().contains(QStringLiteral("failed     at channel settings"))) << logText().toStdString();
     EXPECT_TRUE(verifications.empty());
 }
@@ -179,7 +183,8 @@ TEST_F(RunOnTheBench, ARecordStoreThatFailsEndsTheRunAndSaysTheBoardIsBurned)
     EXPECT_FALSE(result.record.passed);
     EXPECT_EQ(result.record.reached, Stage::ComputeAndWrite);
     EXPECT_EQ(result.record.board, BoardState::Burned);
-    EXPECT_TRUE(result.record.reason.contains(QStringLiteral("calibration record"))) << result.record.reason.toStdString();
+    EXPECT_TRUE(result.record.reason.contains(QStringLiteral("calibration record")))
+        << result.record.reason.toStdString();
     EXPECT_TRUE(verifications.empty());
 }
 

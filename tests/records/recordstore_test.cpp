@@ -595,3 +595,30 @@ TEST(RecordStoreSettingsTest, ShippedDefaultsFileHoldsAKey)
     QTemporaryDir folder;
     EXPECT_FALSE(RecordStoreSettings(folder.path()).databaseKey().isEmpty());
 }
+
+TEST_F(RecordStoreTest, ProductionRunsAreKeptEachAsANewEntryWithHowFarTheyGot)
+{
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::CreatedOnFirstStart);
+    RunEntry failed;
+    failed.chipId = QStringLiteral("00A1B2C3");
+    failed.recipe = QStringLiteral("/line/current-3t4p.toml");
+    failed.startedAt = QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0, 5), Qt::UTC);
+    failed.finishedAt = failed.startedAt.addSecs(300);
+    failed.reached = QStringLiteral("acquisition");
+    failed.board = QStringLiteral("nothing burned");
+    failed.reason = QStringLiteral("the controller did not report a stable pressure");
+    RunEntry passed = failed;
+    passed.finishedAt = failed.finishedAt.addSecs(900);
+    passed.reached = QStringLiteral("done");
+    passed.passed = true;
+    passed.reason.clear();
+
+    ASSERT_TRUE(store_.storeRun(failed)) << store_.lastError().toStdString();
+    ASSERT_TRUE(store_.storeRun(passed));
+    ASSERT_EQ(reopen(), RecordStore::OpenResult::Opened);
+    const auto kept = store_.runs(failed.chipId);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], failed);
+    EXPECT_EQ(kept[1], passed);
+    EXPECT_TRUE(store_.runs(QStringLiteral("other")).empty());
+}

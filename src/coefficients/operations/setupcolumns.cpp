@@ -36,9 +36,18 @@ const SetupTextColumn ranges[] = {
 
 } // namespace
 
-std::span<const SetupListColumn> pointCountColumns() { return pointCounts; }
-std::span<const SetupListColumn> channelColumns() { return channels; }
-std::span<const SetupTextColumn> rangeColumns() { return ranges; }
+std::span<const SetupListColumn> pointCountColumns()
+{
+    return pointCounts;
+}
+std::span<const SetupListColumn> channelColumns()
+{
+    return channels;
+}
+std::span<const SetupTextColumn> rangeColumns()
+{
+    return ranges;
+}
 
 records::CalibrationRecord setupFromControls(const OperatorView &controls)
 {
