@@ -11,6 +11,7 @@
 #include "link/commands.h"
 #include "production/references.h"
 #include "production/runlog.h"
+#include "production/runtimebook.h"
 #include "records/recordrepository.h"
 #include "records/verificationrecord.h"
 #include "verification/certificate.h"
@@ -183,6 +184,7 @@ private:
     std::optional<Failure> keepVerification();
     std::optional<Failure> writeCertificate();
     void releaseAfterFailure();
+    std::optional<double> bringPressureTo(double fraction);
 
     void enter(Stage stage);
     void advance(const QString &detail = QString());
@@ -287,6 +289,11 @@ RunResult ProductionRun::Steps::run()
     record.passed = !failure;
     record.finishedAt = QDateTime::currentDateTime();
     result_.wallMs = s_.clock.nowMs() - startMs_;
+    if (s_.timeBook) {
+        result_.pausesMs = s_.timeBook->pausesMs();
+        result_.exchangesMs = s_.timeBook->exchangesMs();
+        result_.referencesMs = s_.timeBook->referencesMs();
+    }
 
     if (failure)
         s_.log.line(
@@ -393,9 +400,7 @@ std::optional<Failure> ProductionRun::Steps::channels()
     } else {
         // The gain is found with the top of the range applied, as its message asks the operator.
         const double top = recipe_.pressures.back();
-        const qint64 t0 = s_.clock.nowMs();
-        const auto at = s_.pressure.bringTo(top);
-        result_.referenceMs += s_.clock.nowMs() - t0;
+        const auto at = bringPressureTo(top);
         if (!at)
             return Failure{
                 QStringLiteral("automatic gain at pressure %1 %: %2").arg(top * 100.0).arg(s_.pressure.problem())};
@@ -417,16 +422,15 @@ std::optional<Failure> ProductionRun::Steps::acquisition()
     const double span = recipe_.high - recipe_.low;
     for (int r = 0; r < static_cast<int>(recipe_.temperatures.size()); ++r) {
         const double wanted = recipe_.temperatures[r];
-        const qint64 t0 = s_.clock.nowMs();
-        const auto measured = s_.temperature.bringTo(wanted);
-        result_.referenceMs += s_.clock.nowMs() - t0;
+        std::optional<double> measured;
+        {
+            RunTimeBook::ReferenceWait waiting(s_.timeBook);
+            measured = s_.temperature.bringTo(wanted);
+            if (measured && recipe_.soakS > 0)
+                s_.clock.sleepMs(recipe_.soakS * 1000);
+        }
         if (!measured)
             return Failure{QStringLiteral("temperature %1 °C: %2").arg(wanted).arg(s_.temperature.problem())};
-        if (recipe_.soakS > 0) {
-            const qint64 s0 = s_.clock.nowMs();
-            s_.clock.sleepMs(recipe_.soakS * 1000);
-            result_.referenceMs += s_.clock.nowMs() - s0;
-        }
         view_.setText(element(Text_tem_sj, r), workflow::fixedText(*measured, 2));
         view_.setText(element(Text_tem_cj, r), QString());
         flow_.acquisition().collectTemperature(r);
@@ -440,9 +444,7 @@ std::optional<Failure> ProductionRun::Steps::acquisition()
         for (int k = 0; k < static_cast<int>(recipe_.pressures.size()); ++k) {
             // The pressure the point's wanted output stands for, as the table holds it.
             const double fraction = (workflow::numericValue(view_.text(element(Text_ds, k))) - recipe_.low) / span;
-            const qint64 p0 = s_.clock.nowMs();
-            const auto at = s_.pressure.bringTo(fraction);
-            result_.referenceMs += s_.clock.nowMs() - p0;
+            const auto at = bringPressureTo(fraction);
             if (!at)
                 return Failure{QStringLiteral("temperature %1 °C, pressure %2 %: %3")
                                    .arg(wanted)
@@ -536,9 +538,7 @@ std::optional<Failure> ProductionRun::Steps::verify()
     verification_.emplace(s_.link, s_.clock, meter, verification::Stability{}, recipe_.tolerancePercent);
     const verification::PointPlan plan{recipe_.verificationPoints, recipe_.hysteresis};
     const auto reference = [this](const verification::PointPlan::Step &step) -> std::optional<double> {
-        const qint64 t0 = s_.clock.nowMs();
-        const auto at = s_.pressure.bringTo(step.fraction);
-        result_.referenceMs += s_.clock.nowMs() - t0;
+        const auto at = bringPressureTo(step.fraction);
         if (!at)
             s_.log.line(QStringLiteral("verify"), s_.pressure.problem());
         return at;
@@ -629,6 +629,12 @@ std::optional<Failure> ProductionRun::Steps::writeCertificate()
     return std::nullopt;
 }
 
+std::optional<double> ProductionRun::Steps::bringPressureTo(double fraction)
+{
+    RunTimeBook::ReferenceWait waiting(s_.timeBook);
+    return s_.pressure.bringTo(fraction);
+}
+
 void ProductionRun::Steps::releaseAfterFailure()
 {
     // Out of command mode for good and the supply off; a chip that does not
@@ -643,7 +649,17 @@ ProductionRun::~ProductionRun() = default;
 
 RunResult ProductionRun::run()
 {
-    services_.log.attachTo(services_.link);
+    RunLog &log = services_.log;
+    RunTimeBook *book = services_.timeBook;
+    Clock &clock = services_.clock;
+    if (book)
+        book->watch(services_.link);
+    services_.link.setExchangeObserver(
+        [&log, book, &clock](const QString &command, const QString &reply, qint64 startedMs) {
+            log.exchange(command, reply, startedMs);
+            if (book)
+                book->addExchange(clock.nowMs() - startedMs);
+        });
     Steps steps(recipe_, services_);
     RunResult result = steps.run();
     services_.link.setExchangeObserver({});

@@ -27,6 +27,7 @@ namespace rx::production {
 
 class PressureReference;
 class RunLog;
+class RunTimeBook;
 class TemperatureReference;
 
 // The steps of a run, in the window's order.
@@ -79,11 +80,19 @@ struct RunResult {
     QString certificatePath, csvPath;
     // Time the run spent, by what it was waiting for (bench clock).
     qint64 wallMs = 0;
-    qint64 referenceMs = 0; // controller and chamber: reaching and settling
+    // With a time book: the operations' own pauses, the adapter exchanges,
+    // and the waits for the controller and the chamber (reaching, settling, soaking).
+    qint64 pausesMs = 0, exchangesMs = 0, referencesMs = 0;
 };
 
 // What a run works with. The run owns none of it.
 struct RunServices {
+    RunServices(AdapterLink &link, Clock &clock, PressureReference &pressure, TemperatureReference &temperature,
+                coefficients::CoefficientCalculator &calculator, RunLog &log)
+        : link(link), clock(clock), pressure(pressure), temperature(temperature), calculator(calculator), log(log)
+    {
+    }
+
     AdapterLink &link;
     Clock &clock;
     PressureReference &pressure;
@@ -97,6 +106,8 @@ struct RunServices {
     std::function<bool(const records::VerificationRecord &, QString *why)> storeVerification;
     std::function<bool(const RunRecord &, QString *why)> storeRunRecord;
     std::function<void(const RunProgress &)> progress;
+    // Books where the time goes; the clock above should be this book.
+    RunTimeBook *timeBook = nullptr;
     // Names for the certificate.
     QString program;        // "RX-40M 1.2.0"
     QString programName;    // "RX-40M"

@@ -30,10 +30,15 @@ void RunLog::line(const QString &kind, const QString &text)
 void RunLog::attachTo(AdapterLink &link)
 {
     link.setExchangeObserver([this](const QString &command, const QString &reply, qint64 startedMs) {
-        line(QStringLiteral("adapter"), QStringLiteral("%1 -> %2 (%3 ms)")
-                                            .arg(command, reply.isNull() ? QStringLiteral("(nothing)") : reply)
-                                            .arg(clock_.nowMs() - startedMs));
+        exchange(command, reply, startedMs);
     });
+}
+
+void RunLog::exchange(const QString &command, const QString &reply, qint64 startedMs)
+{
+    line(QStringLiteral("adapter"), QStringLiteral("%1 -> %2 (%3 ms)")
+                                        .arg(command, reply.isNull() ? QStringLiteral("(nothing)") : reply)
+                                        .arg(clock_.nowMs() - startedMs));
 }
 
 void RunLog::attachTo(controller::ScpiTransport &line, const QString &kind)

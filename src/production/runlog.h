@@ -28,6 +28,8 @@ public:
     // kind: a short word in a column of its own ("step", "adapter", "controller"...).
     void line(const QString &kind, const QString &text);
     void attachTo(AdapterLink &link);
+    // One adapter exchange, as the link's observer hears it.
+    void exchange(const QString &command, const QString &reply, qint64 startedMs);
     // Every line to and from an instrument (kind "controller", "chamber").
     void attachTo(controller::ScpiTransport &line, const QString &kind);
     // Hears every line as written (the terminal shows failures).

@@ -11,6 +11,7 @@
 #include "production/productionrun.h"
 #include "production/references.h"
 #include "production/runlog.h"
+#include "production/runtimebook.h"
 #include "records/recordrepository.h"
 #include "records/verificationrecord.h"
 #include "sim/simcontrollerdevice.h"
@@ -39,9 +40,10 @@ protected:
         : controllerSim(bench.bench.sensor(), bench.bench.clock()),
           line(std::make_unique<sim::SimControllerDevice>(controllerSim, bench.clock()), bench.clock(),
                QStringLiteral("sim")),
-          controller(line), log(&logBuffer, bench.clock())
+          controller(line), book(bench.clock()), link(bench.profile, bench.ports, book, bench.status),
+          log(&logBuffer, bench.clock())
     {
-        bench.link.setPortNumber(testsupport::BenchServices::adapterPort);
+        link.setPortNumber(testsupport::BenchServices::adapterPort);
         logBuffer.open(QIODevice::WriteOnly);
         log.attachTo(line, QStringLiteral("controller"));
         recipe.path = QStringLiteral("test.toml");
@@ -55,8 +57,9 @@ protected:
 
     RunResult go()
     {
-        ControllerPressure pressure(controller, bench.clock(), recipe.controllerTimeoutMs, recipe.settleMs, 200);
-        RunServices services{bench.link, bench.clock(), pressure, room, library, log, nullptr, {}, {}, {}, {}, {}, {}};
+        ControllerPressure pressure(controller, book, recipe.controllerTimeoutMs, recipe.settleMs, 200);
+        RunServices services(link, book, pressure, room, library, log);
+        services.timeBook = &book;
         services.records = &records;
         services.storeVerification = [this](const records::VerificationRecord &r, QString *) {
             verifications.push_back(r);
@@ -85,6 +88,9 @@ protected:
     SimPressureController controllerSim;
     controller::SerialScpiTransport line;
     controller::PressureController controller;
+    // The run's clock books where the time goes; the link sleeps on it too.
+    RunTimeBook book;
+    AdapterLink link;
     RoomTemperature room;
     coefficients::Vexa001Library library;
     records::MemoryRecordRepository records;
@@ -131,6 +137,12 @@ TEST_F(RunOnTheBench, CalibratesVerifiesKeepsTheRecordsAndWritesTheCertificate)
     EXPECT_TRUE(text.contains(QStringLiteral("controller > :SOUR:PRES 100"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("controller < 1")));
     EXPECT_TRUE(text.contains(QStringLiteral("result     PASS")));
+
+    // On virtual time every millisecond is a pause, an exchange or a wait for the controller.
+    EXPECT_GT(result.pausesMs, 0);
+    EXPECT_GT(result.exchangesMs, 0);
+    EXPECT_GT(result.referencesMs, 0);
+    EXPECT_EQ(result.wallMs, result.pausesMs + result.exchangesMs + result.referencesMs);
 }
 
 TEST_F(RunOnTheBench, AControllerThatNeverSettlesEndsTheRunBoundedWithTheBoardReleasedAndUnburned)
