@@ -37,6 +37,8 @@ struct Session {
     QStringList args;   // what is left after the options
 
     rx::SystemClock clock;
+    // The clock the link is built on when set (a run's time book over `clock`).
+    rx::Clock *clockOverride = nullptr;
     StderrStatus status;
     std::unique_ptr<rx::PosixPortProvider> ports;
     std::unique_ptr<rx::AdapterLink> link;

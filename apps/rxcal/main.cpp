@@ -69,7 +69,7 @@ bool Session::connect()
         ports = std::make_unique<rx::PosixPortProvider>(
             [] { return rx::PortTable::load(rx::PortTable::defaultTableFile(), rx::PortTable::defaultClaimsDir()); });
     }
-    link = std::make_unique<rx::AdapterLink>(*profile, *ports, clock, status);
+    link = std::make_unique<rx::AdapterLink>(*profile, *ports, clockOverride ? *clockOverride : clock, status);
     if (port > 0) {
         link->setPortNumber(port);
         if (!link->openPort()) {
@@ -107,8 +107,9 @@ int main(int argc, char **argv)
     using namespace rxcal;
     // Drawing the certificate needs the GUI side of Qt, without a screen when there is none.
     std::unique_ptr<QCoreApplication> application;
-    const bool drawsPdf =
-        std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--pdf") == 0; });
+    const bool drawsPdf = std::any_of(argv + 1, argv + argc, [](const char *a) {
+        return std::strcmp(a, "--pdf") == 0 || std::strcmp(a, "run") == 0;
+    });
     if (drawsPdf) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
             && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
