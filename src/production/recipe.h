@@ -38,14 +38,14 @@ struct Recipe {
 
     // [channels]
     RecipeExcitation excitation = RecipeExcitation::Voltage;
-    std::optional<QString> pressureGain;   // an entry of the gain list; nothing: automatic gain
-    std::map<QString, QString> lists;      // other step-5/6 lists: control name -> entry text
+    std::optional<QString> pressureGain; // an entry of the gain list; nothing: automatic gain
+    std::map<QString, QString> lists;    // other step-5/6 lists: control name -> entry text
 
     // [points]
-    std::vector<double> temperatures{25.0}; // °C, 1-3
+    std::vector<double> temperatures{25.0};                        // °C, 1-3
     std::vector<double> pressures{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0}; // fractions of the range, 2-4, rising
-    int soakS = 0;     // after the chamber reports stable, before the first pressure
-    int settleMs = 0;  // after the controller reports stable, before the collection
+    int soakS = 0;    // after the chamber reports stable, before the first pressure
+    int settleMs = 0; // after the controller reports stable, before the collection
 
     // [verification]
     int verificationPoints = 5;
@@ -69,6 +69,19 @@ struct RecipeResult {
     std::vector<RecipeError> errors; // every error found, in line order
     bool ok() const { return recipe.has_value() && errors.empty(); }
 };
+
+// The recipe's own words for the targets ("current", "absolute-5v",
+// "ratiometric-5v", "voltage-10v") and excitations ("voltage", "current").
+QString targetName(RecipeTarget target);
+QString excitationName(RecipeExcitation excitation);
+
+// The output range a target takes when the recipe names no ends: 4-20 mA,
+// 0.5-4.5 V for both 5 V targets, 0.5-9.5 V for 10 V.
+struct OutputEnds {
+    double low;
+    double high;
+};
+OutputEnds defaultOutputRange(RecipeTarget target);
 
 // Reads and checks a recipe; every error names its line.
 RecipeResult readRecipe(const QString &path);
