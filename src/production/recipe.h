@@ -38,14 +38,14 @@ struct Recipe {
 
     // [channels]
     RecipeExcitation excitation = RecipeExcitation::Voltage;
-    std::optional<QString> pressureGain; // an entry of the gain list; nothing: automatic gain
-    std::map<QString, QString> lists;    // other step-5/6 lists: control name -> entry text
+    std::optional<QString> pressureGain;   // an entry of the gain list; nothing: automatic gain
+    std::map<QString, QString> lists;      // other step-5/6 lists: control name -> entry text
 
     // [points]
-    std::vector<double> temperatures{25.0};                        // °C, 1-3
+    std::vector<double> temperatures{25.0}; // °C, 1-3
     std::vector<double> pressures{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0}; // fractions of the range, 2-4, rising
-    int soakS = 0;    // after the chamber reports stable, before the first pressure
-    int settleMs = 0; // after the controller reports stable, before the collection
+    int soakS = 0;     // after the chamber reports stable, before the first pressure
+    int settleMs = 0;  // after the controller reports stable, before the collection
 
     // [verification]
     int verificationPoints = 5;
