@@ -272,8 +272,9 @@ QStringList entriesOf(const QString &list, RecipeTarget target)
     return chip::optionEntries(list.toStdString());
 }
 
-QString someEntries(const QStringList &entries)
+QString someEntries(QStringList entries)
 {
+    entries.removeDuplicates();
     if (entries.size() <= 16)
         return entries.join(QStringLiteral(", "));
     return entries.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(", … (%1 entries)").arg(entries.size());
@@ -570,7 +571,7 @@ private:
                 recipe_.tolerancePercent = *tolerance;
             else
                 s.error(s.lineOfKey("tolerance"),
-                        QStringLiteral("verification.tolerance must be above 0 (%% of span), not %1")
+                        QStringLiteral("verification.tolerance must be above 0 (% of span), not %1")
                             .arg(number(*tolerance)));
         }
         s.reportUnknownKeys();
