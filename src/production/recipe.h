@@ -70,6 +70,19 @@ struct RecipeResult {
     bool ok() const { return recipe.has_value() && errors.empty(); }
 };
 
+// The recipe's own words for the targets ("current", "absolute-5v",
+// "ratiometric-5v", "voltage-10v") and excitations ("voltage", "current").
+QString targetName(RecipeTarget target);
+QString excitationName(RecipeExcitation excitation);
+
+// The output range a target takes when the recipe names no ends: 4-20 mA,
+// 0.5-4.5 V for both 5 V targets, 0.5-9.5 V for 10 V.
+struct OutputEnds {
+    double low;
+    double high;
+};
+OutputEnds defaultOutputRange(RecipeTarget target);
+
 // Reads and checks a recipe; every error names its line.
 RecipeResult readRecipe(const QString &path);
 RecipeResult parseRecipe(const QByteArray &text, const QString &path = QString());
