@@ -4,8 +4,10 @@
 #include "cli.h"
 
 #include "production/recipe.h"
+#include "productionrunner.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace rxcal {
 
@@ -49,33 +51,84 @@ void printSummary(const Recipe &r)
     printOut(QStringLiteral("  certificates %1, logs %2").arg(r.certificates, r.logs));
 }
 
-int run(Session &s)
+// Reads and checks one recipe; its errors as FILE:LINE: message.
+std::optional<Recipe> checkedRecipe(const QString &path)
 {
-    QStringList args = s.args;
-    const bool checkOnly = args.removeAll(QStringLiteral("--check")) > 0;
-    if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
-        std::fprintf(stderr, "rxcal: run takes one RECIPE (see rxcal run --help)\n");
-        return Usage;
-    }
-    const QString path = args[0];
     const RecipeResult result = readRecipe(path);
     for (const RecipeError &e : result.errors)
         std::fprintf(stderr, "%s:%d: %s\n", qPrintable(path), e.line, qPrintable(e.message));
     if (!result.ok())
-        return Usage;
-    if (!checkOnly) {
-        std::fprintf(stderr, "rxcal: run is not built yet\n");
+        return std::nullopt;
+    return result.recipe;
+}
+
+int run(Session &s)
+{
+    QStringList args = s.args;
+    const bool checkOnly = args.removeAll(QStringLiteral("--check")) > 0;
+    const bool atOnce = args.removeAll(QStringLiteral("--parallel")) > 0;
+    RunOverrides overrides;
+    QStringList recipes;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == QLatin1String("--controller") || arg == QLatin1String("--chamber")) {
+            if (args.isEmpty()) {
+                std::fprintf(stderr, "rxcal: %s needs an address\n", qPrintable(arg));
+                return Usage;
+            }
+            (arg == QLatin1String("--controller") ? overrides.controller : overrides.chamber) = args.takeFirst();
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "rxcal: run: unknown option %s (see rxcal run --help)\n", qPrintable(arg));
+            return Usage;
+        } else {
+            recipes << arg;
+        }
+    }
+    if (recipes.isEmpty()) {
+        std::fprintf(stderr, "rxcal: run takes a RECIPE (see rxcal run --help)\n");
         return Usage;
     }
-    printOut(path + QStringLiteral(": ok"));
-    printSummary(*result.recipe);
-    return Success;
+
+    if (checkOnly || recipes.size() > 1) {
+        // Every recipe is checked before any bench is touched.
+        bool allOk = true;
+        for (const QString &path : recipes) {
+            const auto recipe = checkedRecipe(path);
+            allOk = allOk && recipe.has_value();
+            if (recipe && checkOnly) {
+                printOut(path + QStringLiteral(": ok"));
+                printSummary(*recipe);
+            }
+        }
+        if (!allOk)
+            return Usage;
+        if (checkOnly)
+            return Success;
+    }
+    if (recipes.size() > 1) {
+        if (!overrides.controller.isEmpty() || !overrides.chamber.isEmpty() || !s.device.isEmpty() || s.port > 0) {
+            std::fprintf(stderr, "rxcal: with several recipes each bench's addresses come from its own recipe\n");
+            return Usage;
+        }
+        return runRecipesAsChildren(recipes, atOnce, {});
+    }
+    const auto recipe = checkedRecipe(recipes.first());
+    if (!recipe)
+        return Usage;
+    return runOneRecipe(s, *recipe, overrides);
 }
 
 const CommandRegistration runCommands{
-    {70, "run", "run [--check] RECIPE",
-     "an unattended calibration as the recipe (TOML) describes it; --check only reads and checks the recipe, "
-     "each error as FILE:LINE: message",
+    {70, "run", "run [--check] [--parallel] [--controller ADDR] [--chamber ADDR] RECIPE...",
+     "an unattended calibration as the recipe (TOML) describes it: power and target, activation, DAC "
+     "calibration, channel settings, the readings at every temperature and pressure (chamber and pressure "
+     "controller), compute-and-write, burn, release and power cycle, verification, records and certificate. "
+     "Progress on standard error, a log of every exchange in the recipe's log folder, one result line (PASS or "
+     "FAIL and why) on standard output. --port/--device, --controller and --chamber replace the recipe's "
+     "addresses. Several recipes run one bench each in child processes, one after another or with --parallel "
+     "all at once, with a line each. --check only reads and checks the recipes, each error as FILE:LINE: "
+     "message. Exit 0 pass, 1 fail or abort (the board is left released; the result says what it holds), 2 "
+     "recipe or usage error",
      run},
 };
 
