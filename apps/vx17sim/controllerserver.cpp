@@ -4,12 +4,14 @@
 
 #include <memory>
 
-ControllerServer::ControllerServer(rx::sim::SimPressureController &controller, PtyEndpoint &pty, QObject *parent)
-    : QObject(parent), controller_(controller), pty_(pty), notifier_(pty.fd(), QSocketNotifier::Read)
+ControllerServer::ControllerServer(rx::sim::SimScpiDevice::Answer answer, std::function<void()> update,
+                                   PtyEndpoint &pty, QObject *parent)
+    : QObject(parent), answer_(std::move(answer)), update_(std::move(update)), pty_(pty),
+      notifier_(pty.fd(), QSocketNotifier::Read)
 {
     connect(&notifier_, &QSocketNotifier::activated, this, &ControllerServer::onPtyReadable);
     connect(&tcp_, &QTcpServer::newConnection, this, &ControllerServer::onNewConnection);
-    connect(&motion_, &QTimer::timeout, this, [this] { controller_.update(); });
+    connect(&motion_, &QTimer::timeout, this, [this] { update_(); });
     motion_.start(motionIntervalMs);
 }
 
@@ -26,7 +28,7 @@ QByteArray ControllerServer::answer(rx::sim::SimLineSplitter &lines, const QByte
 {
     QByteArray out;
     for (const QByteArray &line : lines.feed(bytes))
-        if (const auto reply = controller_.answer(line))
+        if (const auto reply = answer_(line))
             out += *reply + '\n';
     return out;
 }

@@ -1,24 +1,30 @@
 #pragma once
 
 #include "ptyendpoint.h"
-#include "sim/simpressurecontroller.h"
+#include "sim/simscpi.h"
 
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTimer>
 
-// Serves the simulated pressure controller, one SCPI line at a time, on a
-// pseudo-terminal of its own and, when asked, on a loopback TCP port (any
-// number of clients, each with its own line buffer).
+#include <functional>
+#include <optional>
+
+// Serves a simulated SCPI instrument (the pressure controller, the
+// temperature chamber), one line at a time, on a pseudo-terminal of its own
+// and, when asked, on a loopback TCP port (any number of clients, each with
+// its own line buffer).
 class ControllerServer : public QObject {
     Q_OBJECT
 public:
-    // How often the pressure moves on its own while nobody asks: the
-    // adapter's meters see it move in real time.
+    // How often the instrument moves the bench on its own while nobody asks:
+    // the adapter's meters see the pressure or temperature move in real time.
     static constexpr int motionIntervalMs = 20;
 
-    ControllerServer(rx::sim::SimPressureController &controller, PtyEndpoint &pty, QObject *parent = nullptr);
+    // answer: one line in, the reply line or nothing out; update: catches the instrument up to now.
+    ControllerServer(rx::sim::SimScpiDevice::Answer answer, std::function<void()> update, PtyEndpoint &pty,
+                     QObject *parent = nullptr);
 
     // Listens on 127.0.0.1:port, 0 for any free port; false when it cannot, `why` says why.
     bool listen(quint16 port, QString *why);
@@ -29,7 +35,8 @@ private:
     void onNewConnection();
     QByteArray answer(rx::sim::SimLineSplitter &lines, const QByteArray &bytes);
 
-    rx::sim::SimPressureController &controller_;
+    rx::sim::SimScpiDevice::Answer answer_;
+    std::function<void()> update_;
     PtyEndpoint &pty_;
     QSocketNotifier notifier_;
     rx::sim::SimLineSplitter ptyLines_;

@@ -4,7 +4,9 @@
 // also shows a small window to play the bench by hand. With --controller a
 // simulated pressure controller drives the sensor's pressure; its
 // pseudo-terminal is the second line of standard output, and with
-// --controller-tcp its loopback HOST:PORT the third.
+// --controller-tcp its loopback HOST:PORT the third. With --chamber a
+// simulated temperature chamber drives the sensor's temperature; its
+// pseudo-terminal and (--chamber-tcp) HOST:PORT follow the controller's lines.
 
 #include "benchpanel.h"
 #include "controlinput.h"
@@ -20,6 +22,7 @@
 #include "sim/simrx40m.h"
 #include "sim/simrx9k.h"
 #include "sim/simstatefile.h"
+#include "sim/simtemperaturechamber.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,6 +52,8 @@ struct Options {
     QString board = QStringLiteral("chip");
     bool controller = false;
     int controllerTcp = -1; // -1: no TCP listener
+    bool chamber = false;
+    int chamberTcp = -1; // -1: no TCP listener
 };
 
 Options parse(const QCoreApplication &app)
@@ -86,7 +91,18 @@ Options parse(const QCoreApplication &app)
         QStringLiteral("Also serve the pressure controller on 127.0.0.1:PORT (0: any free port; implies "
                        "--controller); HOST:PORT is the third line of standard output."),
         QStringLiteral("PORT"));
-    p.addOptions({claim, pace, panel, board, seed, state, link, claims, controller, controllerTcp});
+    const QCommandLineOption chamber(
+        {QStringLiteral("chamber")},
+        QStringLiteral("Also simulate a temperature chamber (SCPI, °C) on a pseudo-terminal of its own; its path is "
+                       "the line of standard output after the controller's lines (the second without "
+                       "--controller)."));
+    const QCommandLineOption chamberTcp(
+        {QStringLiteral("chamber-tcp")},
+        QStringLiteral("Also serve the temperature chamber on 127.0.0.1:PORT (0: any free port; implies "
+                       "--chamber); HOST:PORT is the line after the chamber's path."),
+        QStringLiteral("PORT"));
+    p.addOptions(
+        {claim, pace, panel, board, seed, state, link, claims, controller, controllerTcp, chamber, chamberTcp});
     p.process(app);
 
     Options o;
@@ -110,6 +126,15 @@ Options parse(const QCoreApplication &app)
         o.controllerTcp = p.value(controllerTcp).toInt(&ok);
         if (!ok || o.controllerTcp < 0 || o.controllerTcp > 65535) {
             std::fprintf(stderr, "vx17sim: --controller-tcp takes a port number from 0 to 65535\n");
+            std::exit(2);
+        }
+    }
+    o.chamber = p.isSet(chamber) || p.isSet(chamberTcp);
+    if (p.isSet(chamberTcp)) {
+        bool ok = false;
+        o.chamberTcp = p.value(chamberTcp).toInt(&ok);
+        if (!ok || o.chamberTcp < 0 || o.chamberTcp > 65535) {
+            std::fprintf(stderr, "vx17sim: --chamber-tcp takes a port number from 0 to 65535\n");
             std::exit(2);
         }
     }
@@ -222,10 +247,33 @@ int main(int argc, char **argv)
         }
         controller = std::make_unique<rx::sim::SimPressureController>(bench.sensor(), clock, opt.seed);
         rx::sim::registerControllerControls(bench.control(), *controller);
-        controllerServer = std::make_unique<ControllerServer>(*controller, controllerPty);
+        auto *c = controller.get();
+        controllerServer = std::make_unique<ControllerServer>([c](const QByteArray &line) { return c->answer(line); },
+                                                              [c] { c->update(); }, controllerPty);
         QString why;
         if (opt.controllerTcp >= 0 && !controllerServer->listen(static_cast<quint16>(opt.controllerTcp), &why)) {
             std::fprintf(stderr, "vx17sim: cannot listen on 127.0.0.1:%d: %s\n", opt.controllerTcp, qPrintable(why));
+            return 1;
+        }
+    }
+
+    // The temperature chamber, likewise.
+    PtyEndpoint chamberPty;
+    std::unique_ptr<rx::sim::SimTemperatureChamber> chamber;
+    std::unique_ptr<ControllerServer> chamberServer;
+    if (opt.chamber) {
+        if (!chamberPty.open()) {
+            std::fprintf(stderr, "vx17sim: cannot open a pseudo-terminal for the temperature chamber\n");
+            return 1;
+        }
+        chamber = std::make_unique<rx::sim::SimTemperatureChamber>(bench.sensor(), clock, opt.seed);
+        rx::sim::registerChamberControls(bench.control(), *chamber);
+        auto *c = chamber.get();
+        chamberServer = std::make_unique<ControllerServer>([c](const QByteArray &line) { return c->answer(line); },
+                                                           [c] { c->update(); }, chamberPty);
+        QString why;
+        if (opt.chamberTcp >= 0 && !chamberServer->listen(static_cast<quint16>(opt.chamberTcp), &why)) {
+            std::fprintf(stderr, "vx17sim: cannot listen on 127.0.0.1:%d: %s\n", opt.chamberTcp, qPrintable(why));
             return 1;
         }
     }
@@ -247,6 +295,10 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(controllerPty.devicePath()));
     if (controller && opt.controllerTcp >= 0)
         std::printf("127.0.0.1:%u\n", static_cast<unsigned>(controllerServer->tcpPort()));
+    if (chamber)
+        std::printf("%s\n", qPrintable(chamberPty.devicePath()));
+    if (chamber && opt.chamberTcp >= 0)
+        std::printf("127.0.0.1:%u\n", static_cast<unsigned>(chamberServer->tcpPort()));
     std::fflush(stdout);
     std::fprintf(stderr, "vx17sim: adapter %s with %s on %s%s%s; type help for bench commands\n",
                  adapter.version.constData(), qPrintable(opt.board), qPrintable(pty.devicePath()),
@@ -258,6 +310,11 @@ int main(int argc, char **argv)
                      opt.controllerTcp >= 0
                          ? qPrintable(QStringLiteral(" and 127.0.0.1:%1").arg(controllerServer->tcpPort()))
                          : "");
+    if (chamber)
+        std::fprintf(stderr, "vx17sim: temperature chamber (SCPI, degrees Celsius) on %s%s\n",
+                     qPrintable(chamberPty.devicePath()),
+                     opt.chamberTcp >= 0 ? qPrintable(QStringLiteral(" and 127.0.0.1:%1").arg(chamberServer->tcpPort()))
+                                         : "");
 
     ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe);
     QSocketNotifier signalNotifier(signalPipe[1], QSocketNotifier::Read);

@@ -6,45 +6,10 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <map>
 
 namespace rx::sim {
 
 namespace {
-
-// SCPI headers may be written long or short; the short form is the one compared.
-QString shortHeader(const QString &header)
-{
-    static const std::map<QString, QString> longForms{
-        {QStringLiteral("SOURCE"), QStringLiteral("SOUR")}, {QStringLiteral("PRESSURE"), QStringLiteral("PRES")},
-        {QStringLiteral("OUTPUT"), QStringLiteral("OUTP")}, {QStringLiteral("STATE"), QStringLiteral("STAT")},
-        {QStringLiteral("SENSE"), QStringLiteral("SENS")},  {QStringLiteral("INLIMITS"), QStringLiteral("INL")},
-        {QStringLiteral("SYSTEM"), QStringLiteral("SYST")}, {QStringLiteral("ERROR"), QStringLiteral("ERR")},
-    };
-    QString text = header.toUpper();
-    const bool query = text.endsWith(QLatin1Char('?'));
-    if (query)
-        text.chop(1);
-    QStringList nodes = text.split(QLatin1Char(':'));
-    if (!nodes.isEmpty() && nodes.first().isEmpty())
-        nodes.removeFirst(); // the leading colon is optional
-    for (QString &node : nodes) {
-        const auto it = longForms.find(node);
-        if (it != longForms.end())
-            node = it->second;
-    }
-    return nodes.join(QLatin1Char(':')) + (query ? QStringLiteral("?") : QString());
-}
-
-// A decimal number as SCPI writes one (NR1, NR2 or NR3).
-std::optional<double> scpiDecimal(const QString &text)
-{
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!decimal.match(text).hasMatch())
-        return std::nullopt;
-    const double v = text.toDouble();
-    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
 
 QByteArray decimalText(double value)
 {
@@ -112,9 +77,7 @@ bool SimPressureController::inLimits()
 
 void SimPressureController::pushError(int code, const char *text)
 {
-    constexpr std::size_t queueLength = 10;
-    if (errors_.size() < queueLength)
-        errors_.push_back(QByteArray::number(code) + ",\"" + text + '"');
+    errors_.push(code, text);
 }
 
 std::optional<QByteArray> SimPressureController::answer(const QByteArray &line)
@@ -126,7 +89,7 @@ std::optional<QByteArray> SimPressureController::answer(const QByteArray &line)
     if (text.isEmpty())
         return std::nullopt;
     const qsizetype blank = text.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    const QString header = shortHeader(blank < 0 ? text : text.left(blank));
+    const QString header = scpiShortHeader(blank < 0 ? text : text.left(blank));
     const QString argument = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
     if (header.endsWith(QLatin1Char('?'))) {
         if (!argument.isEmpty()) {
@@ -155,13 +118,8 @@ std::optional<QByteArray> SimPressureController::query(const QString &header)
         return QByteArray("PCT");
     if (header == QLatin1String("*IDN"))
         return QByteArray("RX500,SIMULATED PRESSURE CONTROLLER,0,1.0");
-    if (header == QLatin1String("SYST:ERR")) {
-        if (errors_.empty())
-            return QByteArray("0,\"No error\"");
-        QByteArray e = errors_.front();
-        errors_.pop_front();
-        return e;
-    }
+    if (header == QLatin1String("SYST:ERR"))
+        return errors_.take();
     pushError(-113, "Undefined header");
     return std::nullopt;
 }
@@ -256,31 +214,6 @@ QString SimPressureController::describe()
         .arg(band_)
         .arg(noise_)
         .arg(faultName(fault_));
-}
-
-QList<QByteArray> SimLineSplitter::feed(const QByteArray &bytes)
-{
-    QList<QByteArray> lines;
-    pending_ += bytes;
-    for (;;) {
-        const qsizetype end = pending_.indexOf('\n');
-        if (end < 0)
-            break;
-        QByteArray line = pending_.left(end);
-        pending_.remove(0, end + 1);
-        if (discarding_ || line.size() > maxLineBytes) {
-            discarding_ = false;
-            continue;
-        }
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines << line;
-    }
-    if (pending_.size() > maxLineBytes) {
-        pending_.clear();
-        discarding_ = true;
-    }
-    return lines;
 }
 
 void registerControllerControls(SimControl &control, SimPressureController &controller)

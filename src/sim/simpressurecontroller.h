@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/clock.h"
+#include "sim/simscpi.h"
 #include "sim/simsensor.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 namespace rx::sim {
@@ -93,19 +93,7 @@ private:
     qint64 updatedAtMs_;
     double lastWritten_;                  // the fraction last given to the sensor
     std::optional<double> inBandSinceMs_; // when the pressure last came within the band
-    std::deque<QByteArray> errors_;       // ":SYST:ERR?" queue, oldest first
-};
-
-// Splits a byte stream into lines ("\n" or "\r\n"); a line longer than
-// maxLineBytes is dropped whole.
-class SimLineSplitter {
-public:
-    static constexpr qsizetype maxLineBytes = 1024;
-    QList<QByteArray> feed(const QByteArray &bytes);
-
-private:
-    QByteArray pending_;
-    bool discarding_ = false;
+    SimScpiErrors errors_;                // ":SYST:ERR?" queue
 };
 
 // The bench commands of the controller: controller, controller-slew,
