@@ -3,6 +3,7 @@
 
 #include "productionrunner.h"
 
+#include "chamber/temperaturechamber.h"
 #include "coefficients/vexa001library.h"
 #include "common/programfolder.h"
 #include "common/version.h"
@@ -106,9 +107,10 @@ int runOneRecipe(Session &s, Recipe recipe, const RunOverrides &overrides)
         std::fprintf(stderr, "rxcal: the log folder %s cannot be made\n", qPrintable(recipe.logs));
         return Failure;
     }
-    const QString logPath = QDir(recipe.logs).filePath(
-        QStringLiteral("%1-%2.log")
-            .arg(QFileInfo(recipe.path).completeBaseName(), started.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    const QString logPath = QDir(recipe.logs)
+                                .filePath(QStringLiteral("%1-%2.log")
+                                              .arg(QFileInfo(recipe.path).completeBaseName(),
+                                                   started.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
     QFile logFile(logPath);
     if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         std::fprintf(stderr, "rxcal: cannot write the log %s\n", qPrintable(logPath));
@@ -122,16 +124,18 @@ int runOneRecipe(Session &s, Recipe recipe, const RunOverrides &overrides)
             std::fprintf(stderr, "%s\n", qPrintable(line));
     });
     std::fprintf(stderr, "rxcal: log %s\n", qPrintable(logPath));
-    log.line(QStringLiteral("start"), QStringLiteral("rxcal %1, recipe %2")
-                                          .arg(QString::fromLatin1(rx::projectVersion), QFileInfo(recipe.path).absoluteFilePath()));
+    log.line(QStringLiteral("start"),
+             QStringLiteral("rxcal %1, recipe %2")
+                 .arg(QString::fromLatin1(rx::projectVersion), QFileInfo(recipe.path).absoluteFilePath()));
 
     // The records before the board is touched: a database that cannot be
     // opened stops the run here.
     rx::records::RecordStore store;
     rx::records::RecordStoreSettings settings(rx::programFolder(*s.profile));
     if (!rx::records::RecordStore::succeeded(store.open(settings))) {
-        const QString why = QStringLiteral("the record database %1 cannot be opened (%2)")
-                                .arg(rx::records::RecordStore::databasePath(settings.programFolder()), store.lastError());
+        const QString why =
+            QStringLiteral("the record database %1 cannot be opened (%2)")
+                .arg(rx::records::RecordStore::databasePath(settings.programFolder()), store.lastError());
         log.line(QStringLiteral("failed"), why);
         std::fprintf(stderr, "rxcal: %s\n", qPrintable(why));
         return Failure;
@@ -144,7 +148,8 @@ int runOneRecipe(Session &s, Recipe recipe, const RunOverrides &overrides)
     }
     auto controllerLine = openInstrument(QStringLiteral("pressure controller"), recipe.controller, book);
     if (!controllerLine) {
-        log.line(QStringLiteral("failed"), QStringLiteral("the pressure controller %1 cannot be reached").arg(recipe.controller));
+        log.line(QStringLiteral("failed"),
+                 QStringLiteral("the pressure controller %1 cannot be reached").arg(recipe.controller));
         return Failure;
     }
     log.attachTo(*controllerLine, QStringLiteral("controller"));
@@ -152,6 +157,20 @@ int runOneRecipe(Session &s, Recipe recipe, const RunOverrides &overrides)
     ControllerPressure pressure(controller, book, recipe.controllerTimeoutMs, recipe.settleMs);
     RoomTemperature room;
     TemperatureReference *temperature = &room;
+    std::unique_ptr<rx::controller::ScpiTransport> chamberLine;
+    std::unique_ptr<rx::chamber::TemperatureChamber> chamber;
+    std::unique_ptr<ChamberTemperature> chamberTemperature;
+    if (!recipe.chamber.isEmpty()) {
+        chamberLine = openInstrument(QStringLiteral("chamber"), recipe.chamber, book);
+        if (!chamberLine) {
+            log.line(QStringLiteral("failed"), QStringLiteral("the chamber %1 cannot be reached").arg(recipe.chamber));
+            return Failure;
+        }
+        log.attachTo(*chamberLine, QStringLiteral("chamber"));
+        chamber = std::make_unique<rx::chamber::TemperatureChamber>(*chamberLine);
+        chamberTemperature = std::make_unique<ChamberTemperature>(*chamber, book, recipe.chamberTimeoutMs);
+        temperature = chamberTemperature.get();
+    }
 
     rx::coefficients::Vexa001Library library;
     RunServices services(*s.link, book, pressure, *temperature, library, log);
@@ -195,8 +214,8 @@ int runOneRecipe(Session &s, Recipe recipe, const RunOverrides &overrides)
                      .arg(result.certificatePath));
     } else {
         printOut(QStringLiteral("FAIL %1 at %2: %3; board: %4")
-                     .arg(r.chipId.isEmpty() ? QStringLiteral("(no chip id)") : r.chipId, stageName(r.reached), r.reason,
-                          boardStateText(r.board)));
+                     .arg(r.chipId.isEmpty() ? QStringLiteral("(no chip id)") : r.chipId, stageName(r.reached),
+                          r.reason, boardStateText(r.board)));
     }
     if (!logFile.flush() || !log.intact())
         std::fprintf(stderr, "rxcal: the log %s is incomplete\n", qPrintable(logPath));
@@ -234,7 +253,8 @@ int runRecipesAsChildren(const QStringList &recipes, bool atOnce, const QStringL
         c.process = std::make_unique<QProcess>();
         c.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         c.startedMs = clock.elapsed();
-        c.process->start(QCoreApplication::applicationFilePath(), childOptions + QStringList{QStringLiteral("run"), recipe});
+        c.process->start(QCoreApplication::applicationFilePath(),
+                         childOptions + QStringList{QStringLiteral("run"), recipe});
         if (!c.process->waitForStarted(10000)) {
             printOut(QStringLiteral("%1: could not start: %2").arg(recipe, c.process->errorString()));
             worst = Failure;

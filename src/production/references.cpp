@@ -1,5 +1,7 @@
 #include "production/references.h"
 
+#include "chamber/chamberwait.h"
+#include "chamber/temperaturechamber.h"
 #include "common/clock.h"
 #include "controller/pressurecontroller.h"
 #include "controller/stablewait.h"
@@ -27,6 +29,26 @@ std::optional<double> ControllerPressure::bringTo(double fraction)
     if (settleMs_ > 0)
         clock_.sleepMs(settleMs_);
     return *waited.pressure / 100.0;
+}
+
+ChamberTemperature::ChamberTemperature(chamber::TemperatureChamber &chamber, Clock &clock, int timeoutMs, int pollMs)
+    : chamber_(chamber), clock_(clock), timeoutMs_(timeoutMs), pollMs_(pollMs)
+{
+}
+
+std::optional<double> ChamberTemperature::bringTo(double celsius)
+{
+    problem_.clear();
+    if (!chamber_.setPoint(celsius) || (!started_ && !(started_ = chamber_.start()))) {
+        problem_ = QStringLiteral("the chamber: %1").arg(chamber_.lastError());
+        return std::nullopt;
+    }
+    const chamber::ChamberWaitResult waited = chamber::waitUntilChamberStable(chamber_, clock_, timeoutMs_, pollMs_);
+    if (!waited.stable() || !waited.temperature) {
+        problem_ = waited.describe();
+        return std::nullopt;
+    }
+    return waited.temperature;
 }
 
 } // namespace rx::production

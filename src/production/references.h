@@ -7,6 +7,9 @@
 namespace rx {
 class Clock;
 }
+namespace rx::chamber {
+class TemperatureChamber;
+}
 namespace rx::controller {
 class PressureController;
 }
@@ -47,6 +50,23 @@ private:
     Clock &clock_;
     int timeoutMs_, settleMs_, pollMs_;
     bool outputOn_ = false;
+    QString problem_;
+};
+
+// A temperature chamber: sets the point, starts it once, waits until it
+// reports stable within the bound; its measured temperature is the row's.
+// The soak after it is the run's.
+class ChamberTemperature final : public TemperatureReference {
+public:
+    ChamberTemperature(chamber::TemperatureChamber &chamber, Clock &clock, int timeoutMs, int pollMs = 2000);
+    std::optional<double> bringTo(double celsius) override;
+    QString problem() const override { return problem_; }
+
+private:
+    chamber::TemperatureChamber &chamber_;
+    Clock &clock_;
+    int timeoutMs_, pollMs_;
+    bool started_ = false;
     QString problem_;
 };
 

@@ -5,6 +5,7 @@
 #include "benchservices.h"
 #include "qstringprint.h"
 
+#include "chamber/temperaturechamber.h"
 #include "coefficients/vexa001library.h"
 #include "controller/pressurecontroller.h"
 #include "controller/serialscpitransport.h"
@@ -14,8 +15,10 @@
 #include "production/runtimebook.h"
 #include "records/recordrepository.h"
 #include "records/verificationrecord.h"
+#include "sim/simchamberdevice.h"
 #include "sim/simcontrollerdevice.h"
 #include "sim/simpressurecontroller.h"
+#include "sim/simtemperaturechamber.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -40,12 +43,16 @@ protected:
         : controllerSim(bench.bench.sensor(), bench.bench.clock()),
           line(std::make_unique<sim::SimControllerDevice>(controllerSim, bench.clock()), bench.clock(),
                QStringLiteral("sim")),
-          controller(line), book(bench.clock()), link(bench.profile, bench.ports, book, bench.status),
+          controller(line), chamberSim(bench.bench.sensor(), bench.bench.clock()),
+          chamberLine(std::make_unique<sim::SimChamberDevice>(chamberSim, bench.clock()), bench.clock(),
+                      QStringLiteral("sim")),
+          chamber(chamberLine), book(bench.clock()), link(bench.profile, bench.ports, book, bench.status),
           log(&logBuffer, bench.clock())
     {
         link.setPortNumber(testsupport::BenchServices::adapterPort);
         logBuffer.open(QIODevice::WriteOnly);
         log.attachTo(line, QStringLiteral("controller"));
+        log.attachTo(chamberLine, QStringLiteral("chamber"));
         recipe.path = QStringLiteral("test.toml");
         recipe.controller = QStringLiteral("sim");
         recipe.certificates = out.path();
@@ -58,7 +65,10 @@ protected:
     RunResult go()
     {
         ControllerPressure pressure(controller, book, recipe.controllerTimeoutMs, recipe.settleMs, 200);
-        RunServices services(link, book, pressure, room, library, log);
+        ChamberTemperature inChamber(chamber, book, recipe.chamberTimeoutMs, 1000);
+        TemperatureReference &temperature =
+            recipe.chamber.isEmpty() ? static_cast<TemperatureReference &>(room) : inChamber;
+        RunServices services(link, book, pressure, temperature, library, log);
         services.timeBook = &book;
         services.records = &records;
         services.storeVerification = [this](const records::VerificationRecord &r, QString *) {
@@ -88,6 +98,9 @@ protected:
     SimPressureController controllerSim;
     controller::SerialScpiTransport line;
     controller::PressureController controller;
+    sim::SimTemperatureChamber chamberSim;
+    controller::SerialScpiTransport chamberLine;
+    chamber::TemperatureChamber chamber;
     // The run's clock books where the time goes; the link sleeps on it too.
     RunTimeBook book;
     AdapterLink link;
@@ -143,6 +156,61 @@ TEST_F(RunOnTheBench, CalibratesVerifiesKeepsTheRecordsAndWritesTheCertificate)
     EXPECT_GT(result.exchangesMs, 0);
     EXPECT_GT(result.referencesMs, 0);
     EXPECT_EQ(result.wallMs, result.pausesMs + result.exchangesMs + result.referencesMs);
+}
+
+TEST_F(RunOnTheBench, CalibratesAtThreeTemperaturesInTheChamberAndVerifiesAtTheLast)
+{
+    recipe.chamber = QStringLiteral("sim");
+    recipe.temperatures = {25.0, -10.0, 60.0};
+    recipe.soakS = 30;
+    const RunResult result = go();
+
+    ASSERT_TRUE(result.record.passed) << result.record.reason.toStdString() << "\n" << logText().toStdString();
+    ASSERT_TRUE(result.summary);
+    EXPECT_LT(std::fabs(result.summary->largestErrorPercent), 0.02);
+    EXPECT_NEAR(bench.bench.sensor().temperature(), 60.0, 0.2);
+    // Each row holds the chamber's measured temperature and its own readings.
+    const records::LoadResult stored = records.load(result.record.chipId);
+    ASSERT_TRUE(stored.found());
+    EXPECT_EQ(stored.record.temperaturePointsPosition, 2);
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_NEAR(stored.record.temperatureStandards[t].toDouble(), recipe.temperatures[t], 0.2);
+        EXPECT_FALSE(stored.record.pressureReadings[t][3].isEmpty());
+    }
+    EXPECT_NE(stored.record.pressureReadings[0][3], stored.record.pressureReadings[2][3]);
+    EXPECT_TRUE(logText().contains(QStringLiteral("chamber    > :SOUR:TEMP -10")));
+    EXPECT_GE(result.referencesMs, 3 * 30000);
+    EXPECT_EQ(result.wallMs, result.pausesMs + result.exchangesMs + result.referencesMs);
+}
+
+TEST_F(RunOnTheBench, AChamberThatNeverSettlesEndsTheRunAtItsBound)
+{
+    recipe.chamber = QStringLiteral("sim");
+    recipe.temperatures = {25.0, -10.0};
+    recipe.chamberTimeoutMs = 120000;
+    chamberSim.setFault(sim::SimTemperatureChamber::Fault::NeverStable);
+    const auto before = eeprom();
+    const RunResult result = go();
+
+    EXPECT_FALSE(result.record.passed);
+    EXPECT_EQ(result.record.reached, Stage::Acquisition);
+    EXPECT_EQ(result.record.board, BoardState::WorkingRegistersOnly);
+    EXPECT_EQ(eeprom(), before);
+    EXPECT_LT(result.wallMs, 200000);
+    EXPECT_FALSE(bench.bench.chip().answering(bench.now()));
+}
+
+TEST_F(RunOnTheBench, AGainThatClipsTheSignalStopsTheRunBeforeAnythingIsComputed)
+{
+    recipe.pressureGain = QStringLiteral("256");
+    const auto before = eeprom();
+    const RunResult result = go();
+
+    EXPECT_FALSE(result.record.passed);
+    EXPECT_EQ(result.record.reached, Stage::Acquisition);
+    EXPECT_TRUE(result.record.reason.contains(QStringLiteral("end of its range")))
+        << result.record.reason.toStdString();
+    EXPECT_EQ(eeprom(), before);
 }
 
 TEST_F(RunOnTheBench, AControllerThatNeverSettlesEndsTheRunBoundedWithTheBoardReleasedAndUnburned)
