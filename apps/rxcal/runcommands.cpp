@@ -3,8 +3,11 @@
 
 #include "cli.h"
 
+#include "common/programfolder.h"
 #include "production/recipe.h"
 #include "productionrunner.h"
+#include "records/recordstore.h"
+#include "records/recordstoresettings.h"
 
 #include <cstdio>
 #include <optional>
@@ -109,6 +112,22 @@ int run(Session &s)
         if (!overrides.controller.isEmpty() || !overrides.chamber.isEmpty() || !s.device.isEmpty() || s.port > 0) {
             std::fprintf(stderr, "rxcal: with several recipes each bench's addresses come from its own recipe\n");
             return Usage;
+        }
+        // The benches share the program's record database: it is opened (made
+        // on a first start) here, once, before they race to it.
+        QStringList opened;
+        for (const QString &path : recipes) {
+            const QString profile = readRecipe(path).recipe->profile;
+            if (opened.contains(profile))
+                continue;
+            opened << profile;
+            rx::records::RecordStore store;
+            rx::records::RecordStoreSettings settings(rx::programFolder(*rx::ProgramProfile::byId(profile)));
+            if (!rx::records::RecordStore::succeeded(store.open(settings))) {
+                std::fprintf(stderr, "rxcal: the record database cannot be opened (%s)\n",
+                             qPrintable(store.lastError()));
+                return Failure;
+            }
         }
         return runRecipesAsChildren(recipes, atOnce, {});
     }

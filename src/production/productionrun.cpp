@@ -231,7 +231,7 @@ void ProductionRun::Steps::advance(const QString &detail)
     if (!detail.isEmpty())
         s_.log.line(QStringLiteral("point"), detail);
     if (s_.progress)
-        s_.progress({stage_, detail, elapsed, remaining});
+        s_.progress({stage_, detail.isEmpty() ? QStringLiteral("done") : detail, elapsed, remaining});
 }
 
 QString ProductionRun::Steps::fromMessages(const QString &fallback) const
