@@ -107,9 +107,10 @@ int main(int argc, char **argv)
     using namespace rxcal;
     // Drawing the certificate needs the GUI side of Qt, without a screen when there is none.
     std::unique_ptr<QCoreApplication> application;
-    const bool drawsPdf = std::any_of(argv + 1, argv + argc, [](const char *a) {
-        return std::strcmp(a, "--pdf") == 0 || std::strcmp(a, "run") == 0;
-    });
+    const auto given = [argc, argv](const char *word) {
+        return std::any_of(argv + 1, argv + argc, [word](const char *a) { return std::strcmp(a, word) == 0; });
+    };
+    const bool drawsPdf = given("--pdf") || (given("run") && !given("--check"));
     if (drawsPdf) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
             && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
