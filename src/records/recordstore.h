@@ -50,8 +50,8 @@ public:
     static QString databasePath(const QString &programFolder);
 
     // Verifications: a new entry each time; those of a chip, oldest first.
-    bool storeVerification(const VerificationRecord &record);
-    std::vector<VerificationRecord> verifications(const QString &chipId) const;
+    bool storeVerification(const VerificationRecord &record) override;
+    std::vector<VerificationRecord> verifications(const QString &chipId) const override;
 
 private:
     OpenResult openExisting(const QString &path, const QByteArray &key);
