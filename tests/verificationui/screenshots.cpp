@@ -11,8 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 
@@ -21,7 +21,8 @@ using namespace rx::verificationuitest;
 
 namespace {
 
-// The certificate as the PDF lays it out: A4 at 150 dpi with 18 mm margins.
+// The certificate as the PDF lays it out: A4 at 150 dpi, margins 18 mm
+// left and right, 15 mm top and bottom.
 void saveCertificate(const verification::CertificateData &d, const QString &path)
 {
     constexpr int dpi = 150;
@@ -30,9 +31,9 @@ void saveCertificate(const verification::CertificateData &d, const QString &path
     page.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
     page.fill(Qt::white);
     QPainter p(&page);
-    const double margin = 18.0 / 25.4 * dpi;
-    verification::paintCertificate(p, QRectF(margin, margin, page.width() - 2 * margin, page.height() - 2 * margin),
-                                   d);
+    const double side = 18.0 / 25.4 * dpi;
+    const double top = 15.0 / 25.4 * dpi;
+    verification::paintCertificate(p, QRectF(side, top, page.width() - 2 * side, page.height() - 2 * top), d);
     p.end();
     page.save(path);
 }

@@ -31,8 +31,8 @@ struct Mode {
 };
 
 inline const Mode kCurrent{"Current", control::Command_dianliu, control::Text_bs_ajl, control::Text_bs_ajh, 4.0, 20.0};
-inline const Mode kFiveVoltAbsolute{"FiveVoltAbsolute", control::Command_juedui_v, control::Text_bs_vjl,
-                                    control::Text_bs_vjh, 1.0, 4.0};
+inline const Mode kFiveVoltAbsolute{
+    "FiveVoltAbsolute", control::Command_juedui_v, control::Text_bs_vjl, control::Text_bs_vjh, 1.0, 4.0};
 
 // Where the step-7 points are meant to be (equal spacing of four points).
 inline constexpr std::array<double, 4> kTablePressures{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
@@ -132,7 +132,8 @@ struct VerificationRig {
     {
         QString id;
         for (int a = 0xD1; a <= 0xD4; ++a)
-            id += QStringLiteral("%1").arg(rig.bench.chip().eepromValue(a, rig.now()), 2, 16, QLatin1Char('0')).toUpper();
+            id +=
+                QStringLiteral("%1").arg(rig.bench.chip().eepromValue(a, rig.now()), 2, 16, QLatin1Char('0')).toUpper();
         return id;
     }
 

@@ -197,6 +197,14 @@ TEST(NeverSettlingReading, EndsThePointWithinItsBoundWithNoVerdictAndNothingStor
     EXPECT_EQ(r.vctl<QLabel>(vf::Label_vf_verdict)->text(), QStringLiteral("未完成"));
     EXPECT_EQ(r.rig.memory.verificationCount(), 0);
     EXPECT_TRUE(exported(r.exports, QStringLiteral("*")).isEmpty());
+
+    // Nothing recorded yet: the settings may still change, and the point is taken again.
+    EXPECT_TRUE(r.vctl(vf::Frame_vf_settings)->isEnabled());
+    r.rig.bench.control(QStringLiteral("meter-noise 0"));
+    r.takeAt(0.0);
+    EXPECT_EQ(w.points().size(), 1u) << w.statusText().toStdString();
+    EXPECT_EQ(r.vstate(vf::Command_vf_take), shell::StepState::Done);
+    EXPECT_FALSE(r.vctl(vf::Frame_vf_settings)->isEnabled());
 }
 
 // Without compute-and-write in this session the chip tells its identity; a

@@ -19,10 +19,23 @@ QLineSeries *pointSeries(const QString &name, const QString &caption, QColor col
     s->setObjectName(name);
     s->setName(caption);
     s->setPointsVisible(true);
-    s->setMarkerSize(7);
+    s->setMarkerSize(8);
     s->setPen(QPen(colour, 2));
     s->setColor(colour);
     return s;
+}
+
+// 1, 2, 4 or 5 times a power of ten, at least `v`.
+double roundLimit(double v)
+{
+    if (!(v > 0))
+        return 1.0;
+    const double power = std::pow(10.0, std::floor(std::log10(v)));
+    for (double m : {1.0, 2.0, 4.0, 5.0}) {
+        if (m * power >= v * 0.999)
+            return m * power;
+    }
+    return 10.0 * power;
 }
 
 } // namespace
@@ -45,11 +58,14 @@ ErrorChart::ErrorChart(QWidget *parent)
     chart->addSeries(falling_);
 
     pressureAxis_->setTitleText(QStringLiteral("参考压力 (%量程)"));
-    pressureAxis_->setRange(0, 100);
-    pressureAxis_->setTickCount(5);
+    // A little room either side, so the end points show whole; ticks every 25 %.
+    pressureAxis_->setRange(-3, 103);
+    pressureAxis_->setTickType(QValueAxis::TicksDynamic);
+    pressureAxis_->setTickAnchor(0);
+    pressureAxis_->setTickInterval(25);
     pressureAxis_->setLabelFormat(QStringLiteral("%.0f"));
     errorAxis_->setTitleText(QStringLiteral("误差 (%量程)"));
-    errorAxis_->setLabelFormat(QStringLiteral("%.3f"));
+    errorAxis_->setLabelFormat(QStringLiteral("%.3g"));
     errorAxis_->setTickCount(5);
     chart->addAxis(pressureAxis_, Qt::AlignBottom);
     chart->addAxis(errorAxis_, Qt::AlignLeft);
@@ -73,11 +89,12 @@ void ErrorChart::showPoints(const std::vector<Point> &points, double tolerancePe
     }
     rising_->replace(up);
     falling_->replace(down);
-    bandHigh_->replace({QPointF(0, tolerancePercent), QPointF(100, tolerancePercent)});
-    bandLow_->replace({QPointF(0, -tolerancePercent), QPointF(100, -tolerancePercent)});
-    // The band and every point in view, with a little room.
-    const double limit = std::max(tolerancePercent * 1.5, largest * 1.2);
-    errorAxis_->setRange(-limit, limit);
+    bandHigh_->replace({QPointF(-3, tolerancePercent), QPointF(103, tolerancePercent)});
+    bandLow_->replace({QPointF(-3, -tolerancePercent), QPointF(103, -tolerancePercent)});
+    // The band and every point in view, with a little room, at a round limit
+    // whose halves make plain tick labels.
+    errorAxis_->setRange(-roundLimit(std::max(tolerancePercent * 1.5, largest * 1.2)),
+                         roundLimit(std::max(tolerancePercent * 1.5, largest * 1.2)));
 }
 
 } // namespace rx::verification::ui

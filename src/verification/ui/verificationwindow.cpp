@@ -179,8 +179,9 @@ void VerificationWindow::buildResultFrame()
     verdict->setFont(big);
     verdict->setFrameShape(QFrame::Panel);
     verdict->setFrameShadow(QFrame::Sunken);
-    verdict->setStyleSheet(QStringLiteral("QLabel[stepState=\"done\"] { background-color: #2f9e44; color: #ffffff; }"
-                                          "QLabel[stepState=\"failed\"] { background-color: #d9363e; color: #ffffff; }"));
+    verdict->setStyleSheet(
+        QStringLiteral("QLabel[stepState=\"done\"] { background-color: #2f9e44; color: #ffffff; }"
+                       "QLabel[stepState=\"failed\"] { background-color: #d9363e; color: #ffffff; }"));
     QLabel *summary = label(f, control::Label_vf_summary, QString(), at(8, 76, 352, 44), false);
     summary->setWordWrap(true);
     caption(f, control::Text_vf_folder, QStringLiteral("导出到:"), at(8, 126, 56, 22));
@@ -200,17 +201,19 @@ void VerificationWindow::buildTableAndChart()
 {
     table_ = new QTableWidget(0, 7, client_);
     table_->setObjectName(control::Grid_vf_points);
-    table_->setGeometry(at(390, 8, 582, 232));
+    table_->setGeometry(at(390, 8, 582, 262));
+    table_->verticalHeader()->setDefaultSectionSize(22);
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(NumberColumn, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(DirectionColumn, QHeaderView::ResizeToContents);
 
     chart_ = new ErrorChart(client_);
     chart_->setObjectName(control::Chart_vf_error);
-    chart_->setGeometry(at(390, 246, 582, 376));
+    chart_->setGeometry(at(390, 276, 582, 346));
 }
 
 void VerificationWindow::wire()
@@ -283,7 +286,8 @@ std::optional<VerificationWindow::Target> VerificationWindow::mainWindowTarget(Q
     }
     const bool current = *active == workflow::OutputTarget::CurrentLoop;
     const double low = workflow::numericValue(view.text(current ? rx::control::Text_bs_ajl : rx::control::Text_bs_vjl));
-    const double high = workflow::numericValue(view.text(current ? rx::control::Text_bs_ajh : rx::control::Text_bs_vjh));
+    const double high =
+        workflow::numericValue(view.text(current ? rx::control::Text_bs_ajh : rx::control::Text_bs_vjh));
     if (!(high > low)) {
         problem = badRangeText;
         return std::nullopt;
@@ -311,8 +315,8 @@ std::optional<VerificationWindow::Target> VerificationWindow::mainWindowTarget(Q
     }
     t.unit = current ? QStringLiteral("mA") : QStringLiteral("V");
     t.meter = current ? MeterTarget::current(range) : MeterTarget::voltage(range);
-    t.caption = QStringLiteral("%1  %2 - %3 %4")
-                    .arg(kind, workflow::fixedText(low, 3), workflow::fixedText(high, 3), t.unit);
+    t.caption =
+        QStringLiteral("%1  %2 - %3 %4").arg(kind, workflow::fixedText(low, 3), workflow::fixedText(high, 3), t.unit);
     return t;
 }
 
@@ -411,8 +415,8 @@ void VerificationWindow::showPlan()
 void VerificationWindow::showPoints()
 {
     const QString unit = target_ ? target_->unit : QStringLiteral("mA");
-    table_->setHorizontalHeaderLabels({QStringLiteral("点"), QStringLiteral("名义点 (%量程)"),
-                                       QStringLiteral("参考压力 (%量程)"), QStringLiteral("理想输出 (%1)").arg(unit),
+    table_->setHorizontalHeaderLabels({QStringLiteral("点"), QStringLiteral("名义 (%量程)"),
+                                       QStringLiteral("参考 (%量程)"), QStringLiteral("理想输出 (%1)").arg(unit),
                                        QStringLiteral("读数 (%1)").arg(unit), QStringLiteral("误差 (%量程)"),
                                        QStringLiteral("方向")});
     const auto plan = plan_ ? plan_ : planFromSettings();
@@ -570,8 +574,8 @@ bool VerificationWindow::ensureRun()
     plan_ = plan;
     run_ = std::make_unique<VerificationRun>(main_.services().link, main_.services().clock, target_->meter, *stability,
                                              *tolerance);
-    unsteady_.assign(plan_->steps().size(), false);
-    lockSettings(true);
+    if (unsteady_.size() != plan_->steps().size())
+        unsteady_.assign(plan_->steps().size(), false);
     return true;
 }
 
@@ -596,9 +600,12 @@ void VerificationWindow::take(int index)
     table_->clearSelection();
     setBusy(false);
     showPoints();
+    lockSettings(takenCount() > 0);
     if (outcome != VerificationRun::Outcome::Recorded) {
         shell::setStepState(button, shell::StepState::Failed);
-        showStatus(QStringLiteral("第%1点：%2可重新采集本点。").arg(index + 1).arg(run_->lastProblem()));
+        showStatus(QStringLiteral("第%1点：输出读数在%2秒内没有稳定，本点没有记录。请检查接线和参考压力后重新采集。")
+                       .arg(index + 1)
+                       .arg(control<QLineEdit>(control::Text_vf_timeout)->text().trimmed()));
         return;
     }
     shell::setStepState(button, shell::StepState::Done);
@@ -611,7 +618,15 @@ void VerificationWindow::take(int index)
 
 void VerificationWindow::Command_vf_take_Click()
 {
-    if (finished_ || !ensureRun())
+    if (finished_)
+        return;
+    // Until a point is recorded the settings may still change (a longer
+    // time-out after a point that did not settle): the run starts afresh.
+    if (run_ && takenCount() == 0) {
+        run_.reset();
+        plan_.reset();
+    }
+    if (!ensureRun())
         return;
     const int next = takenCount();
     if (next >= stepCount()) {
@@ -725,8 +740,8 @@ bool VerificationWindow::storeAndExport(const QString &chipId)
         showStatus(QStringLiteral("校验记录已保存，但导出文件夹无法创建：%1").arg(folder));
         return false;
     }
-    const QString base =
-        QDir(folder).filePath(QStringLiteral("%1_%2").arg(chipId, takenAt_.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    const QString base = QDir(folder).filePath(
+        QStringLiteral("%1_%2").arg(chipId, takenAt_.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
     const QString csvPath = base + QStringLiteral(".csv");
     const QString pdfPath = base + QStringLiteral(".pdf");
     QFile csvFile(csvPath);

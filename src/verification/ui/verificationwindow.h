@@ -81,7 +81,8 @@ public:
     static constexpr QSize designSize{980, 640};
 
     static inline const QString noTargetText = QStringLiteral("请先在主窗口第2步选择目标输出。");
-    static inline const QString badRangeText = QStringLiteral("输出量程无效，请在主窗口第2步设置量程（低值小于高值）。");
+    static inline const QString badRangeText =
+        QStringLiteral("输出量程无效，请在主窗口第2步设置量程（低值小于高值）。");
     static inline const QString badReferenceText = QStringLiteral("参考压力无效，请输入量程的百分数（0-100）。");
     static inline const QString badSettingsText = QStringLiteral("校验设置无效，请检查点数、允差和稳定判据。");
     static inline const QString allTakenText = QStringLiteral("所有点已采集，请点击“完成校验”。");
