@@ -5,7 +5,10 @@
 
 #include "verificationrig.h"
 
+#include "coefficients/ui/coefficientcontroller.h"
 #include "records/recordstoresettings.h"
+#include "verification/calibrationsummary.h"
+#include "workflow/ui/workflowcontroller.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +136,23 @@ TEST_P(CalibratedBoard, PassesAtFivePointsWithTableChartRecordCertificateAndCsv)
     const records::RecordStoreSettings settings(r.rig.folder.path());
     EXPECT_EQ(settings.operatorName(), QStringLiteral("张工"));
     EXPECT_EQ(settings.benchName(), QStringLiteral("工位 3"));
+
+    // The certificate's calibration summary: the point table as used, the
+    // coefficients as written and the DAC calibration's readings.
+    const coefficients::ComputeAndWrite *computation = r.rig.app().coefficients().lastComputation();
+    const workflow::DacCalibration &dac = r.rig.app().workflow().workflow().dacCalibration();
+    ASSERT_TRUE(computation && computation->accepted() && dac.highReading());
+    const QString summaryText =
+        verification::calibrationSummary(computation, &dac, kept[0].target == QLatin1String("current") ? "mA" : "V")
+            .join(u'\n');
+    const double span = m.high - m.low;
+    EXPECT_TRUE(summaryText.contains(QStringLiteral("%1 / %2").arg(m.low, 0, 'f', 3).arg(m.low + span / 3, 0, 'f', 3)))
+        << summaryText.toStdString();
+    EXPECT_TRUE(summaryText.contains(QString::number(computation->accepted()->coefficients.gain, 'f', 6)));
+    EXPECT_TRUE(summaryText.contains(QString::number(*dac.highReading(), 'f', 3)));
+    EXPECT_TRUE(summaryText.contains(QString::number(computation->table()->adc[0][3], 'f', 0)));
+    const QStringList nothing = verification::calibrationSummary(nullptr, nullptr, QStringLiteral("mA"));
+    EXPECT_EQ(nothing.size(), 2);
 
     // A second verification of the same board is a second entry.
     r.vclick(vf::Command_vf_new);
