@@ -8,7 +8,11 @@
 #include "rx40m/ui/rx40mwindow.h"
 #include "rx9k/ui/rx9kwindow.h"
 #include "shell/frmtest.h"
+#include "verification/ui/verificationwindow.h"
+#include "view/controlnames.h"
 #include "workflow/ui/workflowcontroller.h"
+
+#include <QPushButton>
 
 namespace rx::app {
 
@@ -37,10 +41,26 @@ ProgramWindow::ProgramWindow(const shell::ShellServices &services, records::Reco
     coefficients_ =
         records ? std::make_unique<coefficients::ui::CoefficientController>(*window_, *chipPage_, *workflow_, *records)
                 : std::make_unique<coefficients::ui::CoefficientController>(*window_, *chipPage_, *workflow_);
+    QObject::connect(window_->control<QPushButton>(control::Command_verify), &QPushButton::clicked,
+                     [this] { openVerification(); });
+}
+
+// A window of its own beside the main window, not modal; opened again, it
+// comes to the front with its run as it was.
+void ProgramWindow::openVerification()
+{
+    if (!verification_) {
+        verification::ui::VerificationSources sources{
+            [this] { return coefficients_->records(); }, [this] { return coefficients_->lastComputation(); },
+            [this]() -> const workflow::DacCalibration * { return &workflow_->workflow().dacCalibration(); }};
+        verification_ = std::make_unique<verification::ui::VerificationWindow>(*window_, std::move(sources));
+    }
+    verification_->open();
 }
 
 ProgramWindow::~ProgramWindow()
 {
+    verification_.reset();
     coefficients_.reset();
     workflow_.reset();
     boardEntry_.reset();

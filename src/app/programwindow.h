@@ -26,6 +26,9 @@ class RecordRepository;
 namespace rx::shell {
 class frmTest;
 }
+namespace rx::verification::ui {
+class VerificationWindow;
+}
 namespace rx::workflow {
 class WorkflowController;
 }
@@ -57,6 +60,9 @@ public:
     board::BoardWindowEntry &boardEntry() { return *boardEntry_; }
     workflow::WorkflowController &workflow() { return *workflow_; }
     coefficients::ui::CoefficientController &coefficients() { return *coefficients_; }
+    // The verification window of step 8 ("校验"): made when the button first
+    // opens it, null before.
+    verification::ui::VerificationWindow *verificationWindow() { return verification_.get(); }
 
 private:
     // Declared in the order they are built; they go in the reverse order,
@@ -68,6 +74,9 @@ private:
     std::unique_ptr<board::BoardWindowEntry> boardEntry_;
     std::unique_ptr<workflow::WorkflowController> workflow_;
     std::unique_ptr<coefficients::ui::CoefficientController> coefficients_;
+    std::unique_ptr<verification::ui::VerificationWindow> verification_;
+
+    void openVerification();
 };
 
 } // namespace rx::app

@@ -1,6 +1,7 @@
 #include "records/recordrepository.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace rx::records {
 
@@ -37,6 +38,25 @@ bool MemoryRecordRepository::store(const CalibrationRecord &record)
     else
         *it = mergedForStore(*it, record);
     return true;
+}
+
+bool MemoryRecordRepository::storeVerification(const VerificationRecord &record)
+{
+    if (storesFail_) {
+        lastError_ = QStringLiteral("store refused by test");
+        return false;
+    }
+    lastError_.clear();
+    verifications_.push_back(record);
+    return true;
+}
+
+std::vector<VerificationRecord> MemoryRecordRepository::verifications(const QString &chipId) const
+{
+    std::vector<VerificationRecord> out;
+    std::copy_if(verifications_.begin(), verifications_.end(), std::back_inserter(out),
+                 [&chipId](const VerificationRecord &r) { return r.chipId == chipId; });
+    return out;
 }
 
 } // namespace rx::records

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/calibrationrecord.h"
+#include "records/verificationrecord.h"
 
 #include <QString>
 
@@ -29,6 +30,12 @@ public:
     virtual bool store(const CalibrationRecord &record) = 0;
     virtual QString lastError() const = 0;
 
+    // Verifications after calibration, in a table of their own: each stored
+    // one is a new entry (false with lastError() when it could not be kept);
+    // those of a chip, oldest first.
+    virtual bool storeVerification(const VerificationRecord &record) = 0;
+    virtual std::vector<VerificationRecord> verifications(const QString &chipId) const = 0;
+
     LoadResult loadDefault() const { return load(QString::fromLatin1(kDefaultRecordKey)); }
 };
 
@@ -39,12 +46,17 @@ public:
     LoadResult load(const QString &key) const override;
     bool store(const CalibrationRecord &record) override;
     QString lastError() const override { return lastError_; }
+    bool storeVerification(const VerificationRecord &record) override;
+    std::vector<VerificationRecord> verifications(const QString &chipId) const override;
 
+    // Calibration records and verifications alike fail while set.
     void setStoresFail(bool fail) { storesFail_ = fail; }
     int recordCount() const { return static_cast<int>(records_.size()); }
+    int verificationCount() const { return static_cast<int>(verifications_.size()); }
 
 private:
     std::vector<CalibrationRecord> records_;
+    std::vector<VerificationRecord> verifications_;
     bool storesFail_ = false;
     QString lastError_;
 };

@@ -51,8 +51,8 @@ public:
     static QString databasePath(const QString &programFolder);
 
     // Verifications: a new entry each time; those of a chip, oldest first.
-    bool storeVerification(const VerificationRecord &record);
-    std::vector<VerificationRecord> verifications(const QString &chipId) const;
+    bool storeVerification(const VerificationRecord &record) override;
+    std::vector<VerificationRecord> verifications(const QString &chipId) const override;
 
     // Production runs: a new entry each run; those of a chip, oldest first.
     bool storeRun(const RunEntry &entry);

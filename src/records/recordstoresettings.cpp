@@ -12,6 +12,8 @@ namespace {
 
 constexpr char kKeySetting[] = "records/key";
 constexpr char kCreatedSetting[] = "records/databaseCreated";
+constexpr char kOperatorSetting[] = "bench/operator";
+constexpr char kBenchNameSetting[] = "bench/name";
 
 // The running program's folder, also for tools that have no application object.
 QString programDirectory()
@@ -61,9 +63,44 @@ bool RecordStoreSettings::databaseCreated() const
 
 bool RecordStoreSettings::markDatabaseCreated()
 {
+    return write(kCreatedSetting, true);
+}
+
+QString RecordStoreSettings::operatorName() const
+{
+    return value(kOperatorSetting).toString();
+}
+
+QString RecordStoreSettings::benchName() const
+{
+    return value(kBenchNameSetting).toString();
+}
+
+bool RecordStoreSettings::setOperatorName(const QString &name)
+{
+    return write(kOperatorSetting, name);
+}
+
+bool RecordStoreSettings::setBenchName(const QString &name)
+{
+    return write(kBenchNameSetting, name);
+}
+
+QVariant RecordStoreSettings::value(const char *key) const
+{
+    for (const QString &file : {filePath(), defaultsFile_}) {
+        const QSettings settings(file, QSettings::IniFormat);
+        if (settings.contains(QLatin1String(key)))
+            return settings.value(QLatin1String(key));
+    }
+    return {};
+}
+
+bool RecordStoreSettings::write(const char *key, const QVariant &value)
+{
     {
         QSettings settings(filePath(), QSettings::IniFormat);
-        settings.setValue(QLatin1String(kCreatedSetting), true);
+        settings.setValue(QLatin1String(key), value);
         settings.sync();
         if (settings.status() != QSettings::NoError)
             return false;

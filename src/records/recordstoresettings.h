@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 namespace rx::records {
 
@@ -10,6 +11,10 @@ namespace rx::records {
 //   key=...              database key; when unset, the key of the defaults
 //                        file shipped beside the program applies
 //   databaseCreated=true written once the database has been created
+//   [bench]
+//   operator=...         who works at the bench, and
+//   name=...             the bench's name, both for certificates; empty
+//                        unless the site or the defaults file sets them
 // The marker tells a first start (no database yet) from a database that
 // disappeared later, which must stop the program rather than be recreated
 // empty.
@@ -33,7 +38,17 @@ public:
     // False when the settings file could not be written.
     bool markDatabaseCreated();
 
+    QString operatorName() const;
+    QString benchName() const;
+    // False when the settings file could not be written.
+    bool setOperatorName(const QString &name);
+    bool setBenchName(const QString &name);
+
 private:
+    // The site's value, else the defaults file's.
+    QVariant value(const char *key) const;
+    bool write(const char *key, const QVariant &value);
+
     QString folder_;
     QString defaultsFile_;
 };

@@ -267,11 +267,13 @@ void frmTest::buildStep7(QWidget *p)
 void frmTest::buildPage1Bottom(QWidget *p)
 {
     auto *s8 = frame(p, QStringLiteral("Frame4"), QStringLiteral("计算结果/下载数据  第8步"), at(678, 346, 488, 68));
-    button(s8, QStringLiteral("Command_XUJS"), QStringLiteral("计算写入"), at(12, 27, 148, 32));
-    button(s8, QStringLiteral("Command_EEPROM_WR"), QStringLiteral("数据固化"), at(170, 27, 148, 32),
+    button(s8, QStringLiteral("Command_XUJS"), QStringLiteral("计算写入"), at(12, 27, 110, 32));
+    button(s8, QStringLiteral("Command_EEPROM_WR"), QStringLiteral("数据固化"), at(130, 27, 110, 32),
            QStringLiteral("当前参数固话到板卡EEPROM中。"));
-    button(s8, QStringLiteral("Command_BS_JZ_END"), QStringLiteral("释放板卡"), at(328, 27, 148, 32),
+    button(s8, QStringLiteral("Command_BS_JZ_END"), QStringLiteral("释放板卡"), at(248, 27, 110, 32),
            QStringLiteral("如果中途想释放变送器，点击此按钮"));
+    button(s8, QStringLiteral("Command_verify"), QStringLiteral("校验"), at(366, 27, 110, 32),
+           QStringLiteral("计算写入并释放板卡后校验：在参考压力下逐点测量输出误差，给出结论，保存记录并导出校准证书"));
 
     button(p, QStringLiteral("Command_bf_rd"), QStringLiteral("读取备份"), at(1174, 352, 88, 30));
     button(p, QStringLiteral("Command_jmbf"), QStringLiteral("备份数据"), at(1270, 352, 88, 30),

@@ -31,3 +31,28 @@ TEST(MemoryRecordRepository, BehavesLikeTheStoreForUnsetFieldsAndFailures)
     EXPECT_EQ(records.load(record.id).record.voltageLow, QStringLiteral("0.5"));
     EXPECT_EQ(records.loadDefault().status, LoadStatus::NotFound);
 }
+
+TEST(MemoryRecordRepository, KeepsEveryVerificationAsANewEntryLikeTheStore)
+{
+    MemoryRecordRepository records;
+    VerificationRecord first;
+    first.chipId = QStringLiteral("01AB00FF");
+    first.passed = true;
+    VerificationRecord second = first;
+    second.passed = false;
+    VerificationRecord other = first;
+    other.chipId = QStringLiteral("00000001");
+    ASSERT_TRUE(records.storeVerification(first));
+    ASSERT_TRUE(records.storeVerification(other));
+    ASSERT_TRUE(records.storeVerification(second));
+    const auto kept = records.verifications(first.chipId);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], first);
+    EXPECT_EQ(kept[1], second);
+    EXPECT_EQ(records.recordCount(), 0); // the calibration records stay as they were
+
+    records.setStoresFail(true);
+    EXPECT_FALSE(records.storeVerification(first));
+    EXPECT_FALSE(records.lastError().isEmpty());
+    EXPECT_EQ(records.verificationCount(), 3);
+}

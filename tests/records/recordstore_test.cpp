@@ -621,4 +621,43 @@ TEST_F(RecordStoreTest, ProductionRunsAreKeptEachAsANewEntryWithHowFarTheyGot)
     EXPECT_EQ(kept[0], failed);
     EXPECT_EQ(kept[1], passed);
     EXPECT_TRUE(store_.runs(QStringLiteral("other")).empty());
+
+TEST(RecordStoreSettingsTest, OperatorAndBenchNamesAreEmptyUntilSetAndKeptBesideTheKey)
+{
+    QTemporaryDir folder;
+    QTemporaryDir install;
+    const QString defaults = install.filePath(QStringLiteral("rx500-defaults.ini"));
+    {
+        QFile f(defaults);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[records]\nkey=shipped-default\n[bench]\noperator=\nname=Line 2\n");
+    }
+    {
+        QFile site(RecordStoreSettings(folder.path(), defaults).filePath());
+        ASSERT_TRUE(site.open(QIODevice::WriteOnly));
+        site.write("[records]\nkey=site-key\n");
+    }
+    RecordStoreSettings settings(folder.path(), defaults);
+    EXPECT_EQ(settings.operatorName(), QString());
+    EXPECT_EQ(settings.benchName(), QStringLiteral("Line 2")); // the shipped default
+
+    ASSERT_TRUE(settings.setOperatorName(QStringLiteral("张工")));
+    ASSERT_TRUE(settings.setBenchName(QStringLiteral("工位 3")));
+    const RecordStoreSettings again(folder.path(), defaults);
+    EXPECT_EQ(again.operatorName(), QStringLiteral("张工"));
+    EXPECT_EQ(again.benchName(), QStringLiteral("工位 3"));
+    // The site's key and the file's privacy survive the names.
+    EXPECT_EQ(again.databaseKey(), QByteArray("site-key"));
+    EXPECT_FALSE(QFile::permissions(again.filePath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    // A name cleared at the site stays cleared, whatever the defaults say.
+    ASSERT_TRUE(settings.setBenchName(QString()));
+    EXPECT_EQ(RecordStoreSettings(folder.path(), defaults).benchName(), QString());
+}
+
+TEST(RecordStoreSettingsTest, ShippedDefaultsLeaveOperatorAndBenchEmpty)
+{
+    QTemporaryDir folder;
+    EXPECT_EQ(RecordStoreSettings(folder.path()).operatorName(), QString());
+    EXPECT_EQ(RecordStoreSettings(folder.path()).benchName(), QString());
 }

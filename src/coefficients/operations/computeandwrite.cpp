@@ -84,6 +84,7 @@ ComputeAndWrite::Result ComputeAndWrite::run(const ComputeAndWriteInput &input)
         return Result::ComputationFailed;
     }
     accepted_ = *accepted;
+    table_ = input.table;
     arrays_.OS = accepted_->outputOffsetByte / 128.0;
 
     writeCoefficients(*accepted_);

@@ -78,6 +78,8 @@ public:
     const std::optional<GainShift> &gainShift() const { return shift_; }
     const CalibratePInput &arrays() const { return arrays_; } // Y, TP, X (OS of the accepted call)
     const std::optional<AcceptedCoefficients> &accepted() const { return accepted_; }
+    // The step-7 point table the accepted coefficients were computed from.
+    const std::optional<PointTable> &table() const { return table_; }
     const QString &ChipID() const { return ChipID_; }
     bool recordStored() const { return recordStored_; }
 
@@ -95,6 +97,7 @@ private:
     std::optional<GainShift> shift_;
     CalibratePInput arrays_;
     std::optional<AcceptedCoefficients> accepted_;
+    std::optional<PointTable> table_;
     QString ChipID_;
     bool recordStored_ = false;
 };
