@@ -14,6 +14,7 @@
 #include "production/runtimebook.h"
 #include "records/recordrepository.h"
 #include "records/verificationrecord.h"
+#include "verification/calibrationsummary.h"
 #include "verification/certificate.h"
 #include "verification/csvexport.h"
 #include "verification/verificationrun.h"
@@ -617,6 +618,8 @@ std::optional<Failure> ProductionRun::Steps::writeCertificate()
     d.adapterVersion = adapterVersion_;
     d.target = QStringLiteral("%1-%2%3").arg(recipe_.low).arg(recipe_.high).arg(unit);
     d.unit = unit;
+    d.calibration = verification::calibrationSummary(&computeAndWrite_, &flow_.dacCalibration(), unit);
+    result_.calibration = d.calibration;
     d.points = result_.points;
     d.summary = *result_.summary;
     d.tolerancePercent = recipe_.tolerancePercent;

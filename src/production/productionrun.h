@@ -78,6 +78,7 @@ struct RunResult {
     std::vector<verification::Point> points;
     std::optional<verification::Summary> summary;
     QString certificatePath, csvPath;
+    QStringList calibration; // the certificate's calibration summary
     // Time the run spent, by what it was waiting for (bench clock).
     qint64 wallMs = 0;
     // With a time book: the operations' own pauses, the adapter exchanges,

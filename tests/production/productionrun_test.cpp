@@ -140,6 +140,10 @@ TEST_F(RunOnTheBench, CalibratesVerifiesKeepsTheRecordsAndWritesTheCertificate)
     EXPECT_EQ(runRecords[0].reached, Stage::Done);
 
     EXPECT_TRUE(QFile::exists(result.certificatePath));
+    // The certificate states this calibration: its DAC readings and coefficients, nothing left out.
+    const QString calibration = result.calibration.join(u'\n');
+    EXPECT_FALSE(calibration.isEmpty());
+    EXPECT_FALSE(calibration.contains(QStringLiteral("本次未"))) << calibration.toStdString();
     QFile csv(result.csvPath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll().count('\n'), 6); // header and five points

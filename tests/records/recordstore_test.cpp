@@ -621,6 +621,7 @@ TEST_F(RecordStoreTest, ProductionRunsAreKeptEachAsANewEntryWithHowFarTheyGot)
     EXPECT_EQ(kept[0], failed);
     EXPECT_EQ(kept[1], passed);
     EXPECT_TRUE(store_.runs(QStringLiteral("other")).empty());
+}
 
 TEST(RecordStoreSettingsTest, OperatorAndBenchNamesAreEmptyUntilSetAndKeptBesideTheKey)
 {
