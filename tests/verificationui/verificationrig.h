@@ -45,7 +45,7 @@ struct VerificationRig {
 
     // Steps 2 to 7 through the main window, the readings collected with the
     // bench at `applied` (the table says kTablePressures), then step 8: compute
-    // and write, and the release that powers the board up on its coefficients.
+    // and write.
     void calibrate(const Mode &m, const std::array<double, 4> &applied = kTablePressures)
     {
         ASSERT_TRUE(window().startUp()) << rig.messages().toStdString();
@@ -75,12 +75,8 @@ struct VerificationRig {
         rig.prompt.messages.clear();
         rig.click(control::Command_XUJS);
         ASSERT_EQ(window().statusText(), coefficients::text::calibrationDone) << rig.messages().toStdString();
-        rig.click(control::Command_BS_JZ_END);
-        // Powered again on the burned coefficients, as the calibration tests do.
-        rig.link.Comm_Send(cmd::PowerOff, 500);
-        rig.wait(200);
-        rig.click(m.button);
-        ASSERT_EQ(rig.state(m.button), shell::StepState::Done);
+        // The operator goes straight on to the verification: its window powers
+        // the board up on the burned coefficients.
     }
 
     // Step 2 and 3 only: a board verified as found.

@@ -16,6 +16,7 @@
 #include "view/controlnames.h"
 #include "workflow/numerictext.h"
 #include "workflow/outputtarget.h"
+#include "workflow/outputtargetstep.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -293,6 +294,7 @@ std::optional<VerificationWindow::Target> VerificationWindow::mainWindowTarget(Q
         return std::nullopt;
     }
     Target t;
+    t.output = *active;
     const OutputRange range{low, high};
     QString kind;
     switch (*active) {
@@ -633,7 +635,28 @@ void VerificationWindow::Command_vf_take_Click()
         showStatus(allTakenText);
         return;
     }
+    // A board calibrated in this session is verified as it starts up: the
+    // burn leaves its conversions stopped (the output frozen where the last
+    // collection left it) until the next power-up.
+    if (next == 0 && !main_.state().ChipID.isEmpty() && !restartBoard()) {
+        shell::setStepState(control<QWidget>(control::Command_vf_take), shell::StepState::Failed);
+        showStatus(restartFailedText);
+        return;
+    }
     take(next);
+}
+
+bool VerificationWindow::restartBoard()
+{
+    AdapterLink &link = main_.services().link;
+    Clock &clock = main_.services().clock;
+    showStatus(restartingText);
+    link.Comm_Send(cmd::PowerOff, powerOffMs);
+    clock.sleepMs(powerOffMs);
+    const QString reply = link.Comm_Send(workflow::targetCommand(target_->output, main_.services().profile),
+                                         workflow::OutputTargetStep::targetCommandMs);
+    clock.sleepMs(powerUpMs);
+    return reply == cmd::Ok;
 }
 
 void VerificationWindow::Command_vf_redo_Click()

@@ -3,6 +3,7 @@
 #include "chip/owiaccess.h"
 #include "shell/proportionallayout.h"
 #include "verification/verificationrun.h"
+#include "workflow/outputtarget.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -86,6 +87,11 @@ public:
     static inline const QString badReferenceText = QStringLiteral("参考压力无效，请输入量程的百分数（0-100）。");
     static inline const QString badSettingsText = QStringLiteral("校验设置无效，请检查点数、允差和稳定判据。");
     static inline const QString allTakenText = QStringLiteral("所有点已采集，请点击“完成校验”。");
+    static inline const QString restartingText = QStringLiteral("变送器重新上电，按EEPROM中的数据运行……");
+    static inline const QString restartFailedText =
+        QStringLiteral("变送器重新上电失败：调试器没有接受输出模式，请检查调试器后重试。");
+    static constexpr int powerOffMs = 500;
+    static constexpr int powerUpMs = 500;
     static inline const QString chooseRowText = QStringLiteral("请在表中选择一个已采集的点再重测。");
     static inline const QString noChipIdText = QStringLiteral("读不到芯片ID，校验结果未保存。请激活通信后重试。");
     static inline const QString noRecordsText = QStringLiteral("记录数据库未打开，校验结果未保存。");
@@ -118,8 +124,12 @@ private:
         QString caption; // for the operator: "电流 4.000-20.000 mA"
         QString unit;
         MeterTarget meter;
+        workflow::OutputTarget output = workflow::OutputTarget::CurrentLoop;
     };
 
+    // Powers the board off and on again in its target, so it runs on what
+    // its EEPROM holds; false when the adapter refused the target.
+    bool restartBoard();
     void buildBoardFrame();
     void buildSettingsFrame();
     void buildTakeFrame();
