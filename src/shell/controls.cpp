@@ -80,4 +80,9 @@ QLabel *label(QWidget *parent, const QString &name, const QString &caption, QRec
     return l;
 }
 
+QLabel *caption(QWidget *parent, const QString &forControl, const QString &text, QRect place)
+{
+    return label(parent, QStringLiteral("Label_") + forControl, text, place);
+}
+
 } // namespace rx::shell::controls

@@ -30,5 +30,13 @@ QCheckBox *check(QWidget *parent, const QString &name, const QString &caption, Q
 QRadioButton *option(QWidget *parent, const QString &name, const QString &caption, QRect place);
 // A label; unnamed labels are named after the control they describe.
 QLabel *label(QWidget *parent, const QString &name, const QString &caption, QRect place, bool alignRight = true);
+// The caption beside a control, named "Label_" + the control's name.
+QLabel *caption(QWidget *parent, const QString &forControl, const QString &text, QRect place);
+
+// A designed place in the window's own units.
+inline QRect at(int x, int y, int w, int h)
+{
+    return {x, y, w, h};
+}
 
 } // namespace rx::shell::controls

@@ -19,11 +19,6 @@ using namespace controls;
 
 namespace {
 
-QRect at(int x, int y, int w, int h)
-{
-    return QRect(x, y, w, h);
-}
-
 QWidget *container(const QString &name)
 {
     auto *w = new QWidget;

@@ -24,16 +24,6 @@ namespace {
 
 constexpr int sampleIntervalMs = 80;
 
-QRect at(int x, int y, int w, int h)
-{
-    return {x, y, w, h};
-}
-
-QLabel *caption(QWidget *parent, const QString &forControl, const QString &text, QRect place)
-{
-    return label(parent, QStringLiteral("Label_") + forControl, text, place);
-}
-
 void setPoints(QWidget *w, double points)
 {
     QFont f = w->font();

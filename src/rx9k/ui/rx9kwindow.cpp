@@ -22,16 +22,6 @@ using namespace shell::controls;
 
 namespace {
 
-QRect at(int x, int y, int w, int h)
-{
-    return {x, y, w, h};
-}
-
-QLabel *caption(QWidget *parent, const QString &forControl, const QString &text, QRect place)
-{
-    return label(parent, QStringLiteral("Label_") + forControl, text, place);
-}
-
 QLabel *unit(QWidget *parent, const QString &name, const QString &text, QRect place)
 {
     return label(parent, name, text, place, false);

@@ -39,16 +39,6 @@ using namespace shell::controls;
 
 namespace {
 
-QRect at(int x, int y, int w, int h)
-{
-    return {x, y, w, h};
-}
-
-QLabel *caption(QWidget *parent, const QString &forControl, const QString &text, QRect place)
-{
-    return label(parent, QStringLiteral("Label_") + forControl, text, place);
-}
-
 QString percentText(double fraction)
 {
     return QString::number(fraction * 100.0, 'g', 6);
