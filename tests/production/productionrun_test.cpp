@@ -256,6 +256,9 @@ TEST_F(RunOnTheBench, AChipThatStopsAnsweringAfterTheCoefficientsIsReportedWritt
     EXPECT_TRUE(result.record.reason.contains(QStringLiteral("burn"))) << result.record.reason.toStdString();
     EXPECT_EQ(eeprom(), before);
     EXPECT_TRUE(verifications.empty());
+    EXPECT_TRUE(logText().contains(QStringLiteral("failed     at compute, write and burn: the coefficients are "
+                                                  "written but the EEPROM burn did not finish")))
+        << logText().toStdString();
     EXPECT_TRUE(logText().contains(boardStateText(BoardState::WorkingRegistersOnly)));
 }
 
@@ -270,6 +273,10 @@ TEST_F(RunOnTheBench, ARecordStoreThatFailsEndsTheRunAndSaysTheBoardIsBurned)
     EXPECT_TRUE(result.record.reason.contains(QStringLiteral("calibration record")))
         << result.record.reason.toStdString();
     EXPECT_TRUE(verifications.empty());
+    EXPECT_TRUE(logText().contains(QStringLiteral("failed     at compute, write and burn: the calibration record was "
+                                                  "not stored")))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("result     FAIL; board: coefficients burned into the EEPROM")));
 }
 
 TEST_F(RunOnTheBench, ABoardThatDriftsAfterItsCalibrationFailsTheVerificationWithItsCertificate)
