@@ -12,6 +12,7 @@
 #include "production/references.h"
 #include "production/runlog.h"
 #include "production/runtimebook.h"
+#include "records/calibrationrecord.h"
 #include "records/recordrepository.h"
 #include "records/verificationrecord.h"
 #include "verification/calibrationsummary.h"
@@ -212,6 +213,7 @@ private:
     int doneUnits_ = 0;
     std::optional<verification::VerificationRun> verification_;
     QString adapterVersion_;
+    QString identified_; // ChipID as the activation read it
 };
 
 void ProductionRun::Steps::enter(Stage stage)
@@ -282,7 +284,7 @@ RunResult ProductionRun::Steps::run()
     }
 
     RunRecord &record = result_.record;
-    record.chipId = computeAndWrite_.ChipID();
+    record.chipId = chipIdentified() ? computeAndWrite_.ChipID() : identified_;
     record.reached = failure ? stage_ : Stage::Done;
     record.reason = failure ? failure->reason : QString();
     if (failure && stage_ < Stage::Release)
@@ -356,14 +358,19 @@ std::optional<Failure> ProductionRun::Steps::powerOnInTarget()
 
 std::optional<Failure> ProductionRun::Steps::activation()
 {
+    // The activation sets the chip's interface mode in its working registers.
+    result_.record.board = BoardState::WorkingRegistersOnly;
     if (flow_.activation().activate() != workflow::TransmitterActivation::Result::Activated)
         return Failure{fromMessages(QStringLiteral("the chip did not enter its command mode"))};
+    // The activation's full read brought the chip's identity into the image:
+    // a run that ends before compute-and-write is still kept under it.
+    identified_ = records::chipIdFromImage(image_.bytes());
+    s_.log.line(QStringLiteral("chip"), QStringLiteral("ChipID %1").arg(identified_));
     return std::nullopt;
 }
 
 std::optional<Failure> ProductionRun::Steps::dacCalibration()
 {
-    result_.record.board = BoardState::WorkingRegistersOnly;
     if (flow_.dacCalibration().run() != workflow::DacCalibration::Result::Done)
         return Failure{fromMessages(QStringLiteral("the DAC calibration did not finish"))};
     return std::nullopt;
@@ -515,7 +522,6 @@ std::optional<Failure> ProductionRun::Steps::computeAndWrite()
     default: return Failure{fromMessages(QStringLiteral("the coefficients could not be computed"))};
     }
     result_.record.board = BoardState::Burned;
-    s_.log.line(QStringLiteral("chip"), QStringLiteral("ChipID %1").arg(computeAndWrite_.ChipID()));
     if (s_.records && !computeAndWrite_.recordStored())
         return Failure{QStringLiteral("the calibration record was not stored: %1").arg(s_.records->lastError())};
     return std::nullopt;

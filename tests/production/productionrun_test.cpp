@@ -13,6 +13,7 @@
 #include "production/references.h"
 #include "production/runlog.h"
 #include "production/runtimebook.h"
+#include "records/calibrationrecord.h"
 #include "records/recordrepository.h"
 #include "records/verificationrecord.h"
 #include "sim/simchamberdevice.h"
@@ -235,6 +236,8 @@ TEST_F(RunOnTheBench, AControllerThatNeverSettlesEndsTheRunBoundedWithTheBoardRe
     EXPECT_FALSE(bench.bench.chip().answering(bench.now())) << "the chip is left in its command mode";
     ASSERT_EQ(runRecords.size(), 1u);
     EXPECT_EQ(runRecords[0].reached, Stage::Channels);
+    // Kept under the identity the activation read, before anything was computed.
+    EXPECT_EQ(runRecords[0].chipId, records::chipIdFromImage(bench.bench.chip().registerValues(bench.now())));
     EXPECT_TRUE(logText().contains(QStringLiteral("controller < 0")));
     EXPECT_TRUE(logText().contains(QStringLiteral("failed     at channel settings"))) << logText().toStdString();
     EXPECT_TRUE(verifications.empty());
