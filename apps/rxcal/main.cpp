@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     const auto given = [argc, argv](const char *word) {
         return std::any_of(argv + 1, argv + argc, [word](const char *a) { return std::strcmp(a, word) == 0; });
     };
-    const bool drawsPdf = given("--pdf") || (given("run") && !given("--check"));
+    const bool drawsPdf = given("--pdf") || (given("run") && !given("--check") && !given("--help"));
     if (drawsPdf) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
             && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
