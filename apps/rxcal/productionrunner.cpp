@@ -222,21 +222,56 @@ int runOneRecipe(Session &s, Recipe recipe, const RunOverrides &overrides)
     return r.passed ? Success : Failure;
 }
 
+namespace {
+
+// One bench's run in a child process. Its progress lines reach the terminal
+// prefixed with the bench, so several benches at once stay readable.
+struct Child {
+    QString recipe;
+    QString prefix;
+    std::unique_ptr<QProcess> process;
+    qint64 startedMs = 0;
+    QByteArray errors, output; // what came and is not yet a whole line / the result
+
+    void collect()
+    {
+        output += process->readAllStandardOutput();
+        errors += process->readAllStandardError();
+        for (qsizetype end; (end = errors.indexOf('\n')) >= 0; errors.remove(0, end + 1))
+            std::fprintf(stderr, "%s %s\n", qPrintable(prefix), errors.left(end).constData());
+        std::fflush(stderr);
+    }
+    bool running() const { return process->state() != QProcess::NotRunning; }
+};
+
+// Waits for the children, passing their progress on, until none runs.
+void follow(std::vector<Child *> &children)
+{
+    for (bool anyRunning = true; anyRunning;) {
+        anyRunning = false;
+        for (Child *c : children) {
+            if (c->running()) {
+                anyRunning = true;
+                c->process->waitForReadyRead(50);
+            }
+            c->collect();
+        }
+    }
+}
+
+} // namespace
+
 int runRecipesAsChildren(const QStringList &recipes, bool atOnce, const QStringList &childOptions)
 {
-    struct Child {
-        QString recipe;
-        std::unique_ptr<QProcess> process;
-        qint64 startedMs = 0;
-    };
-    std::vector<Child> children;
+    std::vector<std::unique_ptr<Child>> children;
     QElapsedTimer clock;
     clock.start();
     int worst = Success;
-    const auto finish = [&worst, &clock](Child &c) {
+    const auto report = [&worst, &clock](Child &c) {
         c.process->waitForFinished(-1);
+        c.collect();
         const int status = c.process->exitStatus() == QProcess::NormalExit ? c.process->exitCode() : Failure;
-        const QString summary = QString::fromUtf8(c.process->readAllStandardOutput()).trimmed().split(u'\n').last();
+        const QString summary = QString::fromUtf8(c.output).trimmed().split(u'\n').last();
         printOut(QStringLiteral("%1: exit %2 after %3 s: %4")
                      .arg(c.recipe)
                      .arg(status)
@@ -247,26 +282,33 @@ int runRecipesAsChildren(const QStringList &recipes, bool atOnce, const QStringL
         else if (status != Success && worst == Success)
             worst = Failure;
     };
-    for (const QString &recipe : recipes) {
-        Child c;
-        c.recipe = recipe;
-        c.process = std::make_unique<QProcess>();
-        c.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        c.startedMs = clock.elapsed();
-        c.process->start(QCoreApplication::applicationFilePath(),
-                         childOptions + QStringList{QStringLiteral("run"), recipe});
-        if (!c.process->waitForStarted(10000)) {
-            printOut(QStringLiteral("%1: could not start: %2").arg(recipe, c.process->errorString()));
+    std::vector<Child *> started;
+    for (int i = 0; i < recipes.size(); ++i) {
+        auto c = std::make_unique<Child>();
+        c->recipe = recipes[i];
+        c->prefix = QStringLiteral("[bench %1]").arg(i + 1);
+        c->process = std::make_unique<QProcess>();
+        c->startedMs = clock.elapsed();
+        c->process->start(QCoreApplication::applicationFilePath(),
+                          childOptions + QStringList{QStringLiteral("run"), recipes[i]});
+        if (!c->process->waitForStarted(10000)) {
+            printOut(QStringLiteral("%1: could not start: %2").arg(recipes[i], c->process->errorString()));
             worst = Failure;
             continue;
         }
         children.push_back(std::move(c));
-        if (!atOnce)
-            finish(children.back());
+        if (atOnce) {
+            started.push_back(children.back().get());
+        } else {
+            std::vector<Child *> one{children.back().get()};
+            follow(one);
+            report(*children.back());
+        }
     }
     if (atOnce) {
-        for (Child &c : children)
-            finish(c);
+        follow(started);
+        for (Child *c : started)
+            report(*c);
     }
     printOut(QStringLiteral("%1 run(s) in %2 s").arg(recipes.size()).arg(clock.elapsed() / 1000.0, 0, 'f', 1));
     return worst;

@@ -44,6 +44,8 @@ timeout 600 "$rxcal" run --parallel "$work/bench1/current-3t4p.toml" "$work/benc
   >"$work/out" 2>"$work/err"
 rc=$?
 check "two benches at once pass" "[ $rc = 0 ]"
+check "their progress reaches the terminal prefixed with the bench" \
+  "grep -q '^\\[bench 1\\] \\[' '$work/err' && grep -q '^\\[bench 2\\] \\[.*acquisition' '$work/err'"
 check "with a PASS line each" "[ \$(grep -c ': exit 0 .*: PASS ' '$work/out') = 2 ]"
 check "verified within 0.02 % of span" \
   "grep -o 'largest error -\?[0-9.]*' '$work/out' | awk '{ e = \$3 < 0 ? -\$3 : \$3; if (e >= 0.02) bad = 1 } END { exit bad }'"
