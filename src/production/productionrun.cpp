@@ -75,8 +75,10 @@ public:
     void showStatus(const QString &text) override
     {
         MemoryOperatorView::showStatus(text);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             log_.line(QStringLiteral("status"), text);
+            lastStatus = text;
+        }
     }
     void showMessage(const QString &text) override
     {
@@ -84,7 +86,8 @@ public:
         log_.line(QStringLiteral("message"), text);
         lastMessage = text;
     }
-    QString lastMessage;
+    // What the step being run said (set back at each step).
+    QString lastMessage, lastStatus;
 
 private:
     RunLog &log_;
@@ -219,6 +222,10 @@ private:
 void ProductionRun::Steps::enter(Stage stage)
 {
     stage_ = stage;
+    // A failure's reason is what this step said, not what an earlier one did.
+    prompt_.last.clear();
+    view_.lastMessage.clear();
+    view_.lastStatus.clear();
     s_.log.line(QStringLiteral("step"), stageName(stage));
     if (s_.progress)
         s_.progress({stage, QString(), s_.clock.nowMs() - startMs_, std::nullopt});
@@ -240,7 +247,9 @@ void ProductionRun::Steps::advance(const QString &detail)
 QString ProductionRun::Steps::fromMessages(const QString &fallback) const
 {
     // The status text or message box the operation left says it in the window's words.
-    const QString said = !prompt_.last.isEmpty() ? prompt_.last : view_.statusText();
+    const QString said = !prompt_.last.isEmpty()        ? prompt_.last
+                         : !view_.lastMessage.isEmpty() ? view_.lastMessage
+                                                        : view_.lastStatus;
     return said.isEmpty() ? fallback : QStringLiteral("%1 (%2)").arg(fallback, said);
 }
 

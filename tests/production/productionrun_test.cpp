@@ -6,6 +6,7 @@
 #include "qstringprint.h"
 
 #include "chamber/temperaturechamber.h"
+#include "coefficients/operations/coefficientsteps.h"
 #include "coefficients/vexa001library.h"
 #include "controller/pressurecontroller.h"
 #include "controller/serialscpitransport.h"
@@ -257,6 +258,8 @@ TEST_F(RunOnTheBench, AChipThatStopsAnsweringAfterTheCoefficientsIsReportedWritt
     EXPECT_EQ(result.record.reached, Stage::ComputeAndWrite);
     EXPECT_EQ(result.record.board, BoardState::WorkingRegistersOnly);
     EXPECT_TRUE(result.record.reason.contains(QStringLiteral("burn"))) << result.record.reason.toStdString();
+    // With the window's own words for it.
+    EXPECT_TRUE(result.record.reason.contains(coefficients::text::connectFailed)) << result.record.reason.toStdString();
     EXPECT_EQ(eeprom(), before);
     EXPECT_TRUE(verifications.empty());
     EXPECT_TRUE(logText().contains(QStringLiteral("failed     at compute, write and burn: the coefficients are "
