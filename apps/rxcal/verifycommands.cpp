@@ -9,8 +9,8 @@
 #include "common/version.h"
 #include "controller/controlleraddress.h"
 #include "controller/pressurecontroller.h"
-#include "controller/stablewait.h"
 #include "link/commands.h"
+#include "production/references.h"
 #include "records/recordstore.h"
 #include "records/recordstoresettings.h"
 #include "verification/certificate.h"
@@ -161,22 +161,15 @@ ReferenceSource typedReferences(QTextStream &in)
 
 // The controller sets each point (in % of the range), waits until it
 // reports stable within the bound, and its measured pressure is the reference.
-ReferenceSource controlledReferences(rx::controller::PressureController &controller, rx::Clock &clock, int timeoutMs,
-                                     bool &outputOn)
+ReferenceSource controlledReferences(rx::production::ControllerPressure &pressure)
 {
-    return [&controller, &clock, timeoutMs, &outputOn](const PointPlan::Step &step) -> std::optional<double> {
+    return [&pressure](const PointPlan::Step &step) -> std::optional<double> {
         std::fprintf(stderr, "setting %.1f %% of the range (%s)...\n", step.fraction * 100.0,
                      step.direction == Direction::Rising ? "rising" : "falling");
-        if (!controller.setPoint(step.fraction * 100.0) || (!outputOn && !(outputOn = controller.outputOn()))) {
-            std::fprintf(stderr, "rxcal: the controller: %s\n", qPrintable(controller.lastError()));
-            return std::nullopt;
-        }
-        const auto waited = rx::controller::waitUntilStable(controller, clock, timeoutMs, 500);
-        if (!waited.stable() || !waited.pressure) {
-            std::fprintf(stderr, "rxcal: %s\n", qPrintable(waited.describe()));
-            return std::nullopt;
-        }
-        return *waited.pressure / 100.0;
+        const auto at = pressure.bringTo(step.fraction);
+        if (!at)
+            std::fprintf(stderr, "rxcal: %s\n", qPrintable(pressure.problem()));
+        return at;
     };
 }
 
@@ -201,7 +194,7 @@ int run(Session &s)
 
     std::unique_ptr<rx::controller::ScpiTransport> line;
     std::unique_ptr<rx::controller::PressureController> controller;
-    bool outputOn = false;
+    std::unique_ptr<rx::production::ControllerPressure> pressure;
     if (!o.controller.isEmpty()) {
         QString why;
         line = rx::controller::openController(*rx::controller::parseControllerAddress(o.controller), s.clock, &why);
@@ -211,13 +204,13 @@ int run(Session &s)
             return Failure;
         }
         controller = std::make_unique<rx::controller::PressureController>(*line);
+        pressure = std::make_unique<rx::production::ControllerPressure>(*controller, s.clock, o.controllerTimeoutMs, 0);
     }
 
     const MeterTarget target = o.voltage ? MeterTarget::voltage(o.range) : MeterTarget::current(o.range);
     VerificationRun verification(*s.link, s.clock, target, Stability{}, o.tolerance);
     QTextStream in(stdin);
-    const ReferenceSource reference =
-        controller ? controlledReferences(*controller, s.clock, o.controllerTimeoutMs, outputOn) : typedReferences(in);
+    const ReferenceSource reference = pressure ? controlledReferences(*pressure) : typedReferences(in);
     const auto outcome = verification.takeAll(o.plan, reference);
     const QString unit = o.voltage ? QStringLiteral("V") : QStringLiteral("mA");
     const std::vector<Point> points = verification.points();

@@ -4,6 +4,8 @@
 #include "board/ui/boardwindowentry.h"
 #include "chip/ui/chippage.h"
 #include "coefficients/ui/coefficientcontroller.h"
+#include "controller/controlleraddress.h"
+#include "controller/scpitransport.h"
 #include "meters/ui/meterpage.h"
 #include "rx40m/ui/rx40mwindow.h"
 #include "rx9k/ui/rx9kwindow.h"
@@ -19,6 +21,10 @@ namespace rx::app {
 ProgramWindow::ProgramWindow(const shell::ShellServices &services, records::RecordRepository *records)
 {
     window_ = std::make_unique<shell::frmTest>(services);
+    controllerOpener_ = [this](const QString &address, QString *why) -> std::unique_ptr<controller::ScpiTransport> {
+        const auto parsed = controller::parseControllerAddress(address, why);
+        return parsed ? controller::openController(*parsed, window_->services().clock, why) : nullptr;
+    };
     // Feature pages find their controls in the window and must exist before start-up.
     meters_ = std::make_unique<meters::MeterPage>(*window_);
     chipPage_ = std::make_unique<chip::ui::ChipPage>(*window_);
@@ -52,7 +58,8 @@ void ProgramWindow::openVerification()
     if (!verification_) {
         verification::ui::VerificationSources sources{
             [this] { return coefficients_->records(); }, [this] { return coefficients_->lastComputation(); },
-            [this]() -> const workflow::DacCalibration * { return &workflow_->workflow().dacCalibration(); }};
+            [this]() -> const workflow::DacCalibration * { return &workflow_->workflow().dacCalibration(); },
+            controllerOpener_};
         verification_ = std::make_unique<verification::ui::VerificationWindow>(*window_, std::move(sources));
     }
     verification_->open();

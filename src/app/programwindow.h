@@ -2,6 +2,9 @@
 
 #include "shell/shellservices.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 namespace rx {
@@ -13,6 +16,9 @@ class BoardWindowEntry;
 } // namespace rx::board
 namespace rx::chip::ui {
 class ChipPage;
+}
+namespace rx::controller {
+class ScpiTransport;
 }
 namespace rx::coefficients::ui {
 class CoefficientController;
@@ -64,6 +70,11 @@ public:
     // opens it, null before.
     verification::ui::VerificationWindow *verificationWindow() { return verification_.get(); }
 
+    // How the verification window reaches a pressure controller: by its
+    // address through the port table or TCP; a test's bench puts its own here.
+    using ControllerOpener = std::function<std::unique_ptr<controller::ScpiTransport>(const QString &, QString *)>;
+    void setControllerOpener(ControllerOpener opener) { controllerOpener_ = std::move(opener); }
+
 private:
     // Declared in the order they are built; they go in the reverse order,
     // the pages before the window they live beside.
@@ -75,6 +86,7 @@ private:
     std::unique_ptr<workflow::WorkflowController> workflow_;
     std::unique_ptr<coefficients::ui::CoefficientController> coefficients_;
     std::unique_ptr<verification::ui::VerificationWindow> verification_;
+    ControllerOpener controllerOpener_;
 
     void openVerification();
 };

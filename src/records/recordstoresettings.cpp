@@ -14,6 +14,7 @@ constexpr char kKeySetting[] = "records/key";
 constexpr char kCreatedSetting[] = "records/databaseCreated";
 constexpr char kOperatorSetting[] = "bench/operator";
 constexpr char kBenchNameSetting[] = "bench/name";
+constexpr char kControllerSetting[] = "bench/controller";
 
 // The running program's folder, also for tools that have no application object.
 QString programDirectory()
@@ -84,6 +85,16 @@ bool RecordStoreSettings::setOperatorName(const QString &name)
 bool RecordStoreSettings::setBenchName(const QString &name)
 {
     return write(kBenchNameSetting, name);
+}
+
+QString RecordStoreSettings::controllerAddress() const
+{
+    return value(kControllerSetting).toString();
+}
+
+bool RecordStoreSettings::setControllerAddress(const QString &address)
+{
+    return write(kControllerSetting, address);
 }
 
 QVariant RecordStoreSettings::value(const char *key) const

@@ -40,9 +40,12 @@ public:
 
     QString operatorName() const;
     QString benchName() const;
+    // The bench's pressure controller as --controller takes it; empty: none.
+    QString controllerAddress() const;
     // False when the settings file could not be written.
     bool setOperatorName(const QString &name);
     bool setBenchName(const QString &name);
+    bool setControllerAddress(const QString &address);
 
 private:
     // The site's value, else the defaults file's.

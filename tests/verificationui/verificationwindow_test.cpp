@@ -6,7 +6,10 @@
 #include "verificationrig.h"
 
 #include "coefficients/ui/coefficientcontroller.h"
+#include "controller/serialscpitransport.h"
 #include "records/recordstoresettings.h"
+#include "sim/simcontrollerdevice.h"
+#include "sim/simpressurecontroller.h"
 #include "verification/calibrationsummary.h"
 #include "workflow/ui/workflowcontroller.h"
 
@@ -348,6 +351,76 @@ TEST(FinishingAVerification, ReportsAFileThatCannotBeWrittenAndKeepsTheRecordOnc
     EXPECT_EQ(r.rig.memory.verifications(chipId).size(), 1u);
     EXPECT_EQ(exported(r.exports, QStringLiteral("*.pdf")).size(), 1);
     EXPECT_EQ(exported(r.exports, QStringLiteral("*.csv")).size(), 1);
+}
+
+// The bench's pressure controller, in process on the bench's clock, as the
+// verification window reaches it by the address typed into its field.
+struct BenchController {
+    explicit BenchController(VerificationRig &r) : simulated(r.rig.bench.sensor(), r.rig.bench.clock())
+    {
+        simulated.setSlew(50.0);
+        simulated.setSettlingMs(500);
+        r.rig.app().setControllerOpener(
+            [this, &r](const QString &address, QString *why) -> std::unique_ptr<controller::ScpiTransport> {
+                opened << address;
+                if (address != QLatin1String("sim")) {
+                    *why = QStringLiteral("no such device");
+                    return nullptr;
+                }
+                return std::make_unique<controller::SerialScpiTransport>(
+                    std::make_unique<sim::SimControllerDevice>(simulated, r.rig.clock()), r.rig.clock(), address);
+            });
+    }
+    sim::SimPressureController simulated;
+    QStringList opened;
+};
+
+TEST(ControlledVerification, TheControllerSetsEachPointAndItsMeasuredPressureIsTheReference)
+{
+    VerificationRig r;
+    BenchController bench(r);
+    ASSERT_NO_FATAL_FAILURE(r.calibrate(kCurrent));
+    verification::ui::VerificationWindow &w = r.open();
+    r.vctl<QLineEdit>(vf::Text_vf_controller)->setText(QStringLiteral("sim"));
+
+    for (std::size_t k = 0; k < kFivePoints.size(); ++k) {
+        r.vclick(vf::Command_vf_take); // nobody touches the bench: the controller brings the pressure
+        ASSERT_EQ(w.points().size(), k + 1) << w.statusText().toStdString();
+        EXPECT_NEAR(r.rig.bench.sensor().pressure(), kFivePoints[k], 1e-3);
+        EXPECT_NEAR(w.points()[k].fraction, kFivePoints[k], 1e-3);
+    }
+    EXPECT_EQ(bench.opened, QStringList{QStringLiteral("sim")}); // one line for the run
+    r.vclick(vf::Command_vf_finish);
+    EXPECT_EQ(r.vctl<QLabel>(vf::Label_vf_verdict)->text(), QStringLiteral("合格")) << w.statusText().toStdString();
+    // The address is a setting of the bench.
+    EXPECT_EQ(records::RecordStoreSettings(r.rig.folder.path()).controllerAddress(), QString());
+    r.vctl<QLineEdit>(vf::Text_vf_controller)->editingFinished();
+    EXPECT_EQ(records::RecordStoreSettings(r.rig.folder.path()).controllerAddress(), QStringLiteral("sim"));
+}
+
+TEST(ControlledVerification, AControllerThatNeverSettlesOrCannotBeReachedRecordsNothing)
+{
+    VerificationRig r;
+    BenchController bench(r);
+    ASSERT_NO_FATAL_FAILURE(r.calibrate(kCurrent));
+    verification::ui::VerificationWindow &w = r.open();
+
+    r.vctl<QLineEdit>(vf::Text_vf_controller)->setText(QStringLiteral("/dev/nothing"));
+    r.vclick(vf::Command_vf_take);
+    EXPECT_TRUE(w.points().empty());
+    EXPECT_EQ(r.vstate(vf::Command_vf_take), shell::StepState::Failed);
+    EXPECT_TRUE(w.statusText().contains(QStringLiteral("连接不上"))) << w.statusText().toStdString();
+
+    r.vctl<QLineEdit>(vf::Text_vf_controller)->setText(QStringLiteral("sim"));
+    r.vctl<QLineEdit>(vf::Text_vf_controller)->editingFinished();
+    bench.simulated.setFault(sim::SimPressureController::Fault::NeverStable);
+    const qint64 t0 = r.rig.now();
+    r.vclick(vf::Command_vf_take);
+    EXPECT_TRUE(w.points().empty());
+    EXPECT_LE(r.rig.now() - t0, verification::ui::VerificationWindow::controllerTimeoutMs + 5000);
+    EXPECT_EQ(r.vstate(vf::Command_vf_take), shell::StepState::Failed);
+    EXPECT_TRUE(w.statusText().contains(QStringLiteral("stable"))) << w.statusText().toStdString();
+    EXPECT_TRUE(r.vctl(vf::Command_vf_take)->isEnabled()); // input is given back
 }
 
 } // namespace

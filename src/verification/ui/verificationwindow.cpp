@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -119,7 +120,7 @@ void VerificationWindow::buildBoardFrame()
 
 void VerificationWindow::buildSettingsFrame()
 {
-    auto *f = frame(client_, control::Frame_vf_settings, QStringLiteral("校验设置"), at(8, 134, 372, 112));
+    auto *f = frame(client_, control::Frame_vf_settings, QStringLiteral("校验设置"), at(8, 134, 372, 140));
     caption(f, control::Combo_vf_points, QStringLiteral("校验点数:"), at(8, 24, 72, 22));
     auto *points = list(f, control::Combo_vf_points, at(84, 24, 56, 22));
     for (int n = firstPointCount; n <= lastPointCount; ++n)
@@ -143,11 +144,17 @@ void VerificationWindow::buildSettingsFrame()
     text(f, control::Text_vf_stable_band, at(204, 80, 56, 22), QStringLiteral("0.002"))
         ->setToolTip(QStringLiteral("稳定读数的最大值与最小值之差"));
     label(f, QStringLiteral("Label_vf_band_unit"), QStringLiteral("mA之内"), at(264, 80, 96, 22), false);
+    caption(f, control::Text_vf_controller, QStringLiteral("压力控制器:"), at(8, 108, 72, 22));
+    text(f, control::Text_vf_controller, at(84, 108, 276, 22),
+         records::RecordStoreSettings(main_.services().programFolder).controllerAddress())
+        ->setToolTip(
+            QStringLiteral("有压力控制器时填写其设备、端口号或 主机:端口（如 /dev/ttyUSB1、3、10.0.0.7:5025），"
+                           "控制器设定每一点，其实测压力即参考压力；空着则手动施加并输入参考压力"));
 }
 
 void VerificationWindow::buildTakeFrame()
 {
-    auto *f = frame(client_, QStringLiteral("Frame_vf_take"), QStringLiteral("逐点采集"), at(8, 252, 372, 126));
+    auto *f = frame(client_, QStringLiteral("Frame_vf_take"), QStringLiteral("逐点采集"), at(8, 280, 372, 126));
     label(f, control::Label_vf_next, QString(), at(8, 22, 352, 22), false);
     caption(f, control::Text_vf_reference, QStringLiteral("参考压力:"), at(8, 50, 72, 22));
     text(f, control::Text_vf_reference, at(84, 50, 100, 22))
@@ -161,7 +168,7 @@ void VerificationWindow::buildTakeFrame()
 
 void VerificationWindow::buildResultFrame()
 {
-    auto *f = frame(client_, QStringLiteral("Frame_vf_result"), QStringLiteral("校验结论"), at(8, 384, 372, 238));
+    auto *f = frame(client_, QStringLiteral("Frame_vf_result"), QStringLiteral("校验结论"), at(8, 412, 372, 238));
     QLabel *verdict = label(f, control::Label_vf_verdict, QString(), at(8, 24, 352, 48), false);
     verdict->setAlignment(Qt::AlignCenter);
     QFont big = verdict->font();
@@ -204,7 +211,7 @@ void VerificationWindow::buildTableAndChart()
 
     chart_ = new ErrorChart(client_);
     chart_->setObjectName(control::Chart_vf_error);
-    chart_->setGeometry(at(390, 276, 582, 346));
+    chart_->setGeometry(at(390, 276, 582, 374));
 }
 
 void VerificationWindow::wire()
@@ -225,6 +232,8 @@ void VerificationWindow::wire()
             &VerificationWindow::showPoints);
     for (const QString &name : {control::Text_vf_operator, control::Text_vf_bench})
         connect(control<QLineEdit>(name), &QLineEdit::editingFinished, this, &VerificationWindow::saveNames);
+    connect(control<QLineEdit>(control::Text_vf_controller), &QLineEdit::editingFinished, this,
+            &VerificationWindow::saveControllerAddress);
 }
 
 // --- Window -------------------------------------------------------------------
@@ -370,6 +379,7 @@ void VerificationWindow::lockSettings(bool locked)
 // A new run for the main window's target as it stands: nothing taken yet.
 void VerificationWindow::startNewRun()
 {
+    closeController();
     run_.reset();
     plan_.reset();
     unsteady_.clear();
@@ -543,6 +553,50 @@ std::optional<double> VerificationWindow::typedReference(int index) const
     return *percent / 100.0;
 }
 
+std::optional<double> VerificationWindow::controlledReference(int index)
+{
+    const QString address = control<QLineEdit>(control::Text_vf_controller)->text().trimmed();
+    const PointPlan::Step step = plan_->steps()[static_cast<std::size_t>(index)];
+    if (!pressure_) {
+        QString why;
+        controllerLine_ = sources_.openController ? sources_.openController(address, &why) : nullptr;
+        if (!controllerLine_) {
+            showStatus(controllerFailedText.arg(index + 1).arg(QStringLiteral("%1 连接不上（%2）").arg(address, why)));
+            return std::nullopt;
+        }
+        // The window keeps painting while the controller is asked; input stays held.
+        controllerLine_->setIdleHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        controller_ = std::make_unique<controller::PressureController>(*controllerLine_);
+        pressure_ = std::make_unique<production::ControllerPressure>(*controller_, main_.services().clock,
+                                                                     controllerTimeoutMs, 0);
+    }
+    setBusy(true);
+    showStatus(QStringLiteral("压力控制器正在设定第%1点（%2 %量程），等待稳定……")
+                   .arg(index + 1)
+                   .arg(percentText(step.fraction)));
+    const auto at = pressure_->bringTo(step.fraction);
+    setBusy(false);
+    if (!at)
+        showStatus(controllerFailedText.arg(index + 1).arg(pressure_->problem()));
+    return at;
+}
+
+void VerificationWindow::closeController()
+{
+    pressure_.reset();
+    controller_.reset();
+    controllerLine_.reset();
+}
+
+void VerificationWindow::saveControllerAddress()
+{
+    closeController(); // the next point opens the controller named now
+    records::RecordStoreSettings settings(main_.services().programFolder);
+    const QString address = control<QLineEdit>(control::Text_vf_controller)->text().trimmed();
+    if (address != settings.controllerAddress())
+        settings.setControllerAddress(address);
+}
+
 bool VerificationWindow::ensureRun()
 {
     if (run_)
@@ -575,11 +629,17 @@ void VerificationWindow::take(int index)
 {
     const bool redo = index < takenCount();
     QWidget *button = control<QWidget>(redo ? control::Command_vf_redo : control::Command_vf_take);
-    const auto reference = typedReference(index);
+    const bool controlled = !control<QLineEdit>(control::Text_vf_controller)->text().trimmed().isEmpty();
+    const auto reference = controlled ? controlledReference(index) : typedReference(index);
     if (!reference) {
-        showStatus(badReferenceText);
+        if (controlled)
+            shell::setStepState(button, shell::StepState::Failed);
+        else
+            showStatus(badReferenceText);
         return;
     }
+    if (controlled)
+        control<QLineEdit>(control::Text_vf_reference)->setText(percentText(*reference));
     const PointPlan::Step step = plan_->steps()[static_cast<std::size_t>(index)];
     setBusy(true);
     showStatus(QStringLiteral("正在采集第%1点（参考 %2 %量程，%3），等待读数稳定……")

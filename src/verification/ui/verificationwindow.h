@@ -5,6 +5,10 @@
 #include "verification/verificationrun.h"
 #include "workflow/outputtarget.h"
 
+#include "controller/pressurecontroller.h"
+#include "controller/scpitransport.h"
+#include "production/references.h"
+
 #include <QDateTime>
 #include <QMainWindow>
 
@@ -45,6 +49,7 @@ inline const QString Text_vf_tolerance = QStringLiteral("Text_vf_tolerance");
 inline const QString Text_vf_stable_count = QStringLiteral("Text_vf_stable_count");
 inline const QString Text_vf_stable_band = QStringLiteral("Text_vf_stable_band");
 inline const QString Text_vf_timeout = QStringLiteral("Text_vf_timeout");
+inline const QString Text_vf_controller = QStringLiteral("Text_vf_controller");
 inline const QString Label_vf_next = QStringLiteral("Label_vf_next");
 inline const QString Text_vf_reference = QStringLiteral("Text_vf_reference");
 inline const QString Command_vf_take = QStringLiteral("Command_vf_take");
@@ -66,6 +71,9 @@ struct VerificationSources {
     std::function<records::RecordRepository *()> records;
     std::function<const coefficients::ComputeAndWrite *()> computation;
     std::function<const workflow::DacCalibration *()> dacCalibration;
+    // Opens the line to a pressure controller named as --controller takes it;
+    // null with `why` when it cannot.
+    std::function<std::unique_ptr<controller::ScpiTransport>(const QString &address, QString *why)> openController;
 };
 
 // The verification after calibration, a window of its own beside the main
@@ -79,7 +87,9 @@ struct VerificationSources {
 class VerificationWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr QSize designSize{980, 640};
+    static constexpr QSize designSize{980, 668};
+    // Bound of one point set by the pressure controller, reaching and settling.
+    static constexpr int controllerTimeoutMs = 120000;
 
     static inline const QString noTargetText = QStringLiteral("请先在主窗口第2步选择目标输出。");
     static inline const QString badRangeText =
@@ -94,6 +104,7 @@ public:
     static constexpr int powerUpMs = 500;
     static inline const QString chooseRowText = QStringLiteral("请在表中选择一个已采集的点再重测。");
     static inline const QString noChipIdText = QStringLiteral("读不到芯片ID，校验结果未保存。请激活通信后重试。");
+    static inline const QString controllerFailedText = QStringLiteral("第%1点：压力控制器%2。本点没有记录。");
     static inline const QString noRecordsText = QStringLiteral("记录数据库未打开，校验结果未保存。");
 
     VerificationWindow(shell::frmTest &main, VerificationSources sources, QWidget *parent = nullptr);
@@ -156,6 +167,12 @@ private:
     void selectionChanged();
     int selectedTakenRow() const;
     std::optional<double> typedReference(int index) const;
+    // The controller's measured pressure (fraction of the range) once it
+    // reports the step's point stable; nothing, with the reason shown, when
+    // it cannot. Opens the line at the first point of a run.
+    std::optional<double> controlledReference(int index);
+    void saveControllerAddress();
+    void closeController();
     QString chipIdentity();
     bool storeAndExport(const QString &chipId);
     void saveNames();
@@ -179,6 +196,10 @@ private:
     bool judged_ = false;        // a finish gave the complete run its verdict
     QDateTime takenAt_;          // when the run was finished and stored
     QString adapterVersion_;
+    // The pressure controller of this run, when the bench has one.
+    std::unique_ptr<controller::ScpiTransport> controllerLine_;
+    std::unique_ptr<controller::PressureController> controller_;
+    std::unique_ptr<production::ControllerPressure> pressure_;
 };
 
 } // namespace rx::verification::ui
