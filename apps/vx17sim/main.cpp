@@ -35,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,6 +56,27 @@ struct Options {
     bool chamber = false;
     int chamberTcp = -1; // -1: no TCP listener
 };
+
+// Serves a simulated instrument on its own pseudo-terminal and, with a port
+// (tcpPort >= 0), on loopback TCP; nothing, said on stderr, when either
+// cannot be opened.
+std::unique_ptr<ControllerServer> serveInstrument(rx::sim::SimSetPointInstrument &instrument, PtyEndpoint &pty,
+                                                  int tcpPort, const char *name)
+{
+    if (!pty.open()) {
+        std::fprintf(stderr, "vx17sim: cannot open a pseudo-terminal for the %s\n", name);
+        return nullptr;
+    }
+    auto *c = &instrument;
+    auto server = std::make_unique<ControllerServer>([c](const QByteArray &line) { return c->answer(line); },
+                                                     [c] { c->update(); }, pty);
+    QString why;
+    if (tcpPort >= 0 && !server->listen(static_cast<quint16>(tcpPort), &why)) {
+        std::fprintf(stderr, "vx17sim: cannot listen on 127.0.0.1:%d: %s\n", tcpPort, qPrintable(why));
+        return nullptr;
+    }
+    return server;
+}
 
 Options parse(const QCoreApplication &app)
 {
@@ -241,20 +263,11 @@ int main(int argc, char **argv)
     std::unique_ptr<rx::sim::SimPressureController> controller;
     std::unique_ptr<ControllerServer> controllerServer;
     if (opt.controller) {
-        if (!controllerPty.open()) {
-            std::fprintf(stderr, "vx17sim: cannot open a pseudo-terminal for the pressure controller\n");
-            return 1;
-        }
         controller = std::make_unique<rx::sim::SimPressureController>(bench.sensor(), clock, opt.seed);
         rx::sim::registerControllerControls(bench.control(), *controller);
-        auto *c = controller.get();
-        controllerServer = std::make_unique<ControllerServer>([c](const QByteArray &line) { return c->answer(line); },
-                                                              [c] { c->update(); }, controllerPty);
-        QString why;
-        if (opt.controllerTcp >= 0 && !controllerServer->listen(static_cast<quint16>(opt.controllerTcp), &why)) {
-            std::fprintf(stderr, "vx17sim: cannot listen on 127.0.0.1:%d: %s\n", opt.controllerTcp, qPrintable(why));
+        controllerServer = serveInstrument(*controller, controllerPty, opt.controllerTcp, "pressure controller");
+        if (!controllerServer)
             return 1;
-        }
     }
 
     // The temperature chamber, likewise.
@@ -262,20 +275,11 @@ int main(int argc, char **argv)
     std::unique_ptr<rx::sim::SimTemperatureChamber> chamber;
     std::unique_ptr<ControllerServer> chamberServer;
     if (opt.chamber) {
-        if (!chamberPty.open()) {
-            std::fprintf(stderr, "vx17sim: cannot open a pseudo-terminal for the temperature chamber\n");
-            return 1;
-        }
         chamber = std::make_unique<rx::sim::SimTemperatureChamber>(bench.sensor(), clock, opt.seed);
         rx::sim::registerChamberControls(bench.control(), *chamber);
-        auto *c = chamber.get();
-        chamberServer = std::make_unique<ControllerServer>([c](const QByteArray &line) { return c->answer(line); },
-                                                           [c] { c->update(); }, chamberPty);
-        QString why;
-        if (opt.chamberTcp >= 0 && !chamberServer->listen(static_cast<quint16>(opt.chamberTcp), &why)) {
-            std::fprintf(stderr, "vx17sim: cannot listen on 127.0.0.1:%d: %s\n", opt.chamberTcp, qPrintable(why));
+        chamberServer = serveInstrument(*chamber, chamberPty, opt.chamberTcp, "temperature chamber");
+        if (!chamberServer)
             return 1;
-        }
     }
 
     if (opt.claim && !rx::PortTable::writeClaim(opt.claimsDir, opt.claim, pty.devicePath()))

@@ -2,8 +2,6 @@
 
 #include "controller/scpiprofile.h"
 
-#include <cmath>
-
 namespace rx::chamber {
 
 ChamberProfile ChamberProfile::common()
@@ -22,10 +20,8 @@ ChamberProfile ChamberProfile::common()
 
 std::optional<QByteArray> ChamberProfile::setPointCommand(double celsius) const
 {
-    if (!std::isfinite(celsius) || !setPoint.contains(QLatin1String("%1")))
-        return std::nullopt;
     // Plain decimal as the pressure controllers take it: at most six decimals, no exponent.
-    return setPoint.arg(QString::fromLatin1(controller::ScpiProfile::formatValue(celsius))).toLatin1();
+    return controller::ScpiProfile::valueCommand(setPoint, celsius);
 }
 
 bool ChamberProfile::isComplete() const

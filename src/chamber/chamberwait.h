@@ -2,6 +2,7 @@
 
 #include "chamber/temperaturechamber.h"
 #include "common/clock.h"
+#include "controller/stablepoll.h"
 
 #include <QString>
 
@@ -12,12 +13,9 @@ namespace rx::chamber {
 
 // How a wait for a stable chamber temperature ended.
 struct ChamberWaitResult {
-    enum class Outcome {
-        Stable,           // the chamber reported in limits; `temperature` is its measured temperature then
-        TimedOut,         // still not in limits when the time was up
-        StoppedAnswering, // a query got no reply (or the line failed)
-        BadReply,         // a reply that was no answer ("Err", garbage, out of range)
-    };
+    // Stable: the chamber reported in limits; `temperature` is its measured temperature then.
+    // BadReply includes a reading out of range.
+    using Outcome = controller::StableOutcome;
     Outcome outcome = Outcome::TimedOut;
     // The chamber's measured temperature once stable, °C.
     std::optional<double> temperature;

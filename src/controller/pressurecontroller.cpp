@@ -1,73 +1,10 @@
 #include "controller/pressurecontroller.h"
 
-#include "controller/scpireply.h"
-
 namespace rx::controller {
 
 PressureController::PressureController(ScpiTransport &transport, ScpiProfile profile, int replyTimeoutMs)
-    : transport_(transport), profile_(std::move(profile)), replyTimeoutMs_(replyTimeoutMs)
+    : ScpiInstrument(transport, QStringLiteral("controller"), replyTimeoutMs), profile_(std::move(profile))
 {
-}
-
-void PressureController::fail(Failure failure, QByteArray reply)
-{
-    failure_ = failure;
-    reply_ = std::move(reply);
-}
-
-bool PressureController::command(const std::optional<QByteArray> &line)
-{
-    failure_ = Failure::None;
-    reply_.clear();
-    if (!line) {
-        fail(Failure::BadValue);
-        return false;
-    }
-    command_ = *line;
-    transport_.discardInput();
-    if (!transport_.sendLine(*line)) {
-        fail(Failure::SendFailed);
-        return false;
-    }
-    return profile_.errorQuery.isEmpty() || noErrorAfter(*line);
-}
-
-bool PressureController::noErrorAfter(const QByteArray &line)
-{
-    const auto reply = ask(profile_.errorQuery);
-    if (!reply)
-        return false;
-    const auto code = parseScpiErrorCode(*reply);
-    if (!code) {
-        fail(Failure::BadReply, *reply);
-        return false;
-    }
-    if (*code != 0) {
-        command_ = line; // the refusal is the command's
-        fail(Failure::Refused, *reply);
-        return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> PressureController::ask(const QString &query)
-{
-    failure_ = Failure::None;
-    reply_.clear();
-    command_ = query.toLatin1();
-    if (query.isEmpty()) {
-        fail(Failure::NotInProfile);
-        return std::nullopt;
-    }
-    transport_.discardInput();
-    if (!transport_.sendLine(command_)) {
-        fail(Failure::SendFailed);
-        return std::nullopt;
-    }
-    auto reply = transport_.readLine(replyTimeoutMs_);
-    if (!reply)
-        fail(Failure::NoReply);
-    return reply;
 }
 
 bool PressureController::setPoint(double value)
@@ -82,35 +19,19 @@ bool PressureController::outputOn()
 
 bool PressureController::setUnits(const QString &unit)
 {
-    if (profile_.unitsCommand.isEmpty()) {
-        failure_ = Failure::NotInProfile;
-        command_.clear();
-        reply_.clear();
-        return false;
-    }
+    if (profile_.unitsCommand.isEmpty())
+        return notInProfile();
     return command(profile_.unitsCommandFor(unit));
 }
 
 std::optional<double> PressureController::measuredPressure()
 {
-    const auto reply = ask(profile_.measuredPressure);
-    if (!reply)
-        return std::nullopt;
-    const auto value = parseScpiNumber(*reply);
-    if (!value)
-        fail(Failure::BadReply, *reply);
-    return value;
+    return askNumber(profile_.measuredPressure);
 }
 
 std::optional<bool> PressureController::isStable()
 {
-    const auto reply = ask(profile_.inLimits);
-    if (!reply)
-        return std::nullopt;
-    const auto state = parseScpiBool(*reply);
-    if (!state)
-        fail(Failure::BadReply, *reply);
-    return state;
+    return askState(profile_.inLimits);
 }
 
 std::optional<QString> PressureController::units()
@@ -125,27 +46,6 @@ std::optional<QString> PressureController::units()
         return std::nullopt;
     }
     return unit;
-}
-
-QString PressureController::lastError() const
-{
-    const QString cmd = QString::fromLatin1(command_);
-    switch (failure_) {
-    case Failure::None: return {};
-    case Failure::NotInProfile:
-        return QStringLiteral("the controller profile \"%1\" has no such command").arg(profile_.name);
-    case Failure::BadValue: return QStringLiteral("no command can be made of that value");
-    case Failure::SendFailed: return QStringLiteral("cannot send \"%1\" to %2").arg(cmd, transport_.name());
-    case Failure::NoReply:
-        return QStringLiteral("no reply to \"%1\" from %2 within %3 ms")
-            .arg(cmd, transport_.name())
-            .arg(replyTimeoutMs_);
-    case Failure::BadReply:
-        return QStringLiteral("reply \"%1\" to \"%2\" is no answer").arg(QString::fromLatin1(reply_), cmd);
-    case Failure::Refused:
-        return QStringLiteral("the controller refused \"%1\": %2").arg(cmd, QString::fromLatin1(reply_));
-    }
-    return {};
 }
 
 } // namespace rx::controller

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/scpiinstrument.h"
 #include "controller/scpiprofile.h"
 #include "controller/scpitransport.h"
 
@@ -13,20 +14,8 @@ namespace rx::controller {
 // A pressure controller on an SCPI line, spoken to through a profile. Each
 // call is one exchange; a query whose reply is missing or holds no answer
 // returns nothing, and lastFailure() says which.
-class PressureController {
+class PressureController : public ScpiInstrument {
 public:
-    static constexpr int defaultReplyTimeoutMs = 2000;
-
-    enum class Failure {
-        None,
-        NotInProfile, // the profile has no such command (units)
-        BadValue,     // a set point that is no finite number, a unit that is no word
-        SendFailed,   // the line refused the bytes
-        NoReply,      // no reply line within the reply time-out
-        BadReply,     // a reply that is not what was asked ("Err", empty, garbage)
-        Refused,      // the error query named an error after a command
-    };
-
     explicit PressureController(ScpiTransport &transport, ScpiProfile profile = ScpiProfile::common(),
                                 int replyTimeoutMs = defaultReplyTimeoutMs);
 
@@ -42,29 +31,13 @@ public:
     std::optional<bool> isStable();
     std::optional<QString> units();
 
-    Failure lastFailure() const { return failure_; }
-    // The command of the last failed call and, for a bad reply, what came.
-    const QByteArray &lastCommand() const { return command_; }
-    const QByteArray &lastReply() const { return reply_; }
-    // The last failure in words, for the command line and the log.
-    QString lastError() const;
-
     const ScpiProfile &profile() const { return profile_; }
-    ScpiTransport &transport() { return transport_; }
-    int replyTimeoutMs() const { return replyTimeoutMs_; }
 
 private:
-    bool command(const std::optional<QByteArray> &line);
-    bool noErrorAfter(const QByteArray &line);
-    std::optional<QByteArray> ask(const QString &query);
-    void fail(Failure failure, QByteArray reply = {});
+    const QString &profileName() const override { return profile_.name; }
+    const QString &errorQuery() const override { return profile_.errorQuery; }
 
-    ScpiTransport &transport_;
     ScpiProfile profile_;
-    int replyTimeoutMs_;
-    Failure failure_ = Failure::None;
-    QByteArray command_;
-    QByteArray reply_;
 };
 
 } // namespace rx::controller

@@ -30,11 +30,16 @@ QByteArray ScpiProfile::formatValue(double value)
     return text;
 }
 
+std::optional<QByteArray> ScpiProfile::valueCommand(const QString &pattern, double value)
+{
+    if (!std::isfinite(value) || !pattern.contains(QLatin1String("%1")))
+        return std::nullopt;
+    return pattern.arg(QString::fromLatin1(formatValue(value))).toLatin1();
+}
+
 std::optional<QByteArray> ScpiProfile::setPointCommand(double value) const
 {
-    if (!std::isfinite(value) || !setPoint.contains(QLatin1String("%1")))
-        return std::nullopt;
-    return setPoint.arg(QString::fromLatin1(formatValue(value))).toLatin1();
+    return valueCommand(setPoint, value);
 }
 
 std::optional<QByteArray> ScpiProfile::unitsCommandFor(const QString &unit) const

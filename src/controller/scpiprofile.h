@@ -40,6 +40,9 @@ struct ScpiProfile {
 
     // A value as the controllers read it: plain decimal, at most six decimals, no exponent.
     static QByteArray formatValue(double value);
+    // A template with %1 filled with a value so written; nothing for a value that is no finite
+    // number or a template without its %1.
+    static std::optional<QByteArray> valueCommand(const QString &pattern, double value);
 };
 
 } // namespace rx::controller

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "controller/pressurecontroller.h"
+#include "controller/stablepoll.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,12 +14,8 @@ namespace rx::controller {
 
 // How a wait for a stable pressure ended.
 struct StableWaitResult {
-    enum class Outcome {
-        Stable,           // the controller reported in limits; `pressure` is its measured pressure then
-        TimedOut,         // still not in limits when the time was up
-        StoppedAnswering, // a query got no reply (or the line failed)
-        BadReply,         // a reply that was no answer ("Err", garbage)
-    };
+    // Stable: the controller reported in limits; `pressure` is its measured pressure then.
+    using Outcome = StableOutcome;
     Outcome outcome = Outcome::TimedOut;
     // The controller's measured pressure once stable: the reference of the point.
     std::optional<double> pressure;

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "common/clock.h"
-#include "sim/simscpi.h"
 #include "sim/simsensor.h"
+#include "sim/simsetpointinstrument.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 namespace rx::sim {
 
@@ -25,14 +23,8 @@ class SimControl;
 //
 // It reads the bench's clock: the temperature moves when the chamber is
 // asked (every line and bench command) or told to catch up (update()).
-class SimTemperatureChamber {
+class SimTemperatureChamber : public SimSetPointInstrument {
 public:
-    enum class Fault {
-        None,
-        NeverStable, // the temperature moves, but in limits stays 0
-        Silent,      // nothing is answered and nothing is done
-    };
-
     static constexpr double minSetPoint = -40.0;
     static constexpr double maxSetPoint = 125.0;
     static constexpr double defaultRate = 120.0; // °C a minute: 2 °C a second, quick on virtual time
@@ -42,54 +34,25 @@ public:
     // The seed is there for a chamber with random elements; this one has none.
     SimTemperatureChamber(SimSensor &sensor, const Clock &clock, std::uint32_t seed = 1);
 
-    // One line without its ending; the reply line without its ending, or
-    // nothing (a command, a query it does not know, or a silent chamber).
-    std::optional<QByteArray> answer(const QByteArray &line);
-    // Moves the temperature to the present time.
-    void update();
-
-    double setPoint() const { return setPoint_; }
-    bool running() const { return running_; }
+    bool running() const { return outputOn(); }
     // The true temperature now, °C.
-    double temperature();
-    // What ":SENS:TEMP:INL?" would answer now.
-    bool inLimits();
+    double temperature() { return value(); }
 
-    // Settings: °C a minute, milliseconds, °C.
+    // °C a minute; the settling time and band (°C) are the instrument's.
     void setRate(double celsiusPerMinute) { rate_ = celsiusPerMinute; }
     double rate() const { return rate_; }
-    void setSettlingMs(double ms) { settlingMs_ = ms; }
-    double settlingMs() const { return settlingMs_; }
-    void setBand(double celsius) { band_ = celsius; }
-    double band() const { return band_; }
-    void setFault(Fault fault) { fault_ = fault; }
-    Fault fault() const { return fault_; }
 
     // The state in one line, for the bench command "chamber".
-    QString describe();
-
-    static QString faultName(Fault fault);
-    static std::optional<Fault> faultFromName(const QString &name);
+    QString describe() override;
 
 private:
-    std::optional<QByteArray> query(const QString &header);
-    void command(const QString &header, const QString &argument);
-    void restartSettling();
+    double sensed() const override { return sensor_.temperature(); }
+    void drive(double celsius) override { sensor_.setTemperature(celsius); }
+    double travel(double ms) const override { return rate_ / 60000.0 * ms; }
+    double travelTime(double celsius) const override { return celsius / (rate_ / 60000.0); }
 
     SimSensor &sensor_;
-    const Clock &clock_;
-
-    double setPoint_ = 25.0;
-    bool running_ = false;
     double rate_ = defaultRate;
-    double settlingMs_ = defaultSettlingMs;
-    double band_ = defaultBand;
-    Fault fault_ = Fault::None;
-
-    qint64 updatedAtMs_;
-    double lastWritten_;                  // the temperature last given to the sensor
-    std::optional<double> inBandSinceMs_; // when the temperature last came within the band
-    SimScpiErrors errors_;
 };
 
 // The bench commands of the chamber: chamber, chamber-rate, chamber-settle,

@@ -57,6 +57,15 @@ TEST_F(ScpiController, SetPointThatIsNoNumberSendsNothing)
     EXPECT_TRUE(device->sent.isEmpty());
 }
 
+TEST_F(ScpiController, SetPointThatIsNoNumberNamesNoEarlierCommand)
+{
+    ASSERT_TRUE(controller->outputOn());
+    EXPECT_FALSE(controller->setPoint(std::nan("")));
+    EXPECT_EQ(controller->lastFailure(), Failure::BadValue);
+    // The value failed, not the command sent before it.
+    EXPECT_TRUE(controller->lastCommand().isEmpty()) << controller->lastCommand().toStdString();
+}
+
 TEST_F(ScpiController, UnitsOnlyWhereTheProfileHasThem)
 {
     EXPECT_FALSE(controller->units());
