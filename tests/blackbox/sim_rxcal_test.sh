@@ -12,7 +12,7 @@ exec 3<>"$work/control"
 sim=$!
 trap 'kill $sim 2>/dev/null; rm -rf "$work"' EXIT
 
-for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
 device="$(head -1 "$work/sim.out")"
 failures=0
 
@@ -113,7 +113,7 @@ expect "port search finds the claim" 0 "COM015	$device" "" -- connect
 "$sim_bin" --board rx40m </dev/null >"$work/board.out" 2>/dev/null &
 board_sim=$!
 trap 'kill $sim $board_sim 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/board.out" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/board.out" ] && break; sleep 0.1; done
 board_device="$(head -1 "$work/board.out")"
 expect "board power" 0 "OK" "" -- send --device "$board_device" AVS_MA1
 expect "board product type after activation" 0 "40" "" -- board-read --device "$board_device" --activate 0 U8
@@ -127,7 +127,7 @@ start_state_sim() {
   "$sim_bin" --board rx40m --state "$work/board.state" <&4 >"$work/state.out" 2>"$work/state.err" &
   state_sim=$!
   # A loaded machine can hold a starting program back for seconds.
-  for _ in $(seq 200); do [ -s "$work/state.out" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$work/state.out" ] && break; sleep 0.1; done
   state_device="$(head -1 "$work/state.out")"
   [ -n "$state_device" ] || echo "state simulator did not start: $(cat "$work/state.err")"
 }
