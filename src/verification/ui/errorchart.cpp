@@ -42,10 +42,11 @@ double roundLimit(double v)
 
 ErrorChart::ErrorChart(QWidget *parent)
     : QChartView(parent), rising_(pointSeries(risingName, QStringLiteral("上行"), QColor(0, 90, 200))),
-      falling_(pointSeries(fallingName, QStringLiteral("下行"), QColor(200, 100, 0))), bandHigh_(new QLineSeries),
-      bandLow_(new QLineSeries), band_(new QAreaSeries(bandHigh_, bandLow_)), pressureAxis_(new QValueAxis),
+      falling_(pointSeries(fallingName, QStringLiteral("下行"), QColor(200, 100, 0))), bandHigh_(new QLineSeries(this)),
+      bandLow_(new QLineSeries(this)), band_(new QAreaSeries(bandHigh_, bandLow_)), pressureAxis_(new QValueAxis),
       errorAxis_(new QValueAxis)
 {
+    // The area series does not own its bounding lines; the view does.
     auto *chart = new QChart;
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);

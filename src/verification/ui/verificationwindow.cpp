@@ -661,7 +661,8 @@ void VerificationWindow::take(int index)
         return;
     }
     shell::setStepState(button, shell::StepState::Done);
-    const Point &p = run_->points()[static_cast<std::size_t>(index)];
+    const std::vector<Point> taken = run_->points();
+    const Point &p = taken[static_cast<std::size_t>(index)];
     QString text = QStringLiteral("第%1点已记录：误差 %2 %量程。").arg(index + 1).arg(p.errorPercent, 0, 'f', 4);
     if (takenCount() == stepCount())
         text += allTakenText;
