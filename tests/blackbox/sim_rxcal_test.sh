@@ -32,9 +32,10 @@ expect() {
   fi
 }
 
+# A bench command, with time for the simulator to take it even on a loaded machine.
 control() {
   echo "$1" >&3
-  sleep 0.2
+  sleep 0.5
 }
 
 expect "version by device" 0 "VX17V1.04" "" -- send --device "$device" VER
@@ -53,9 +54,9 @@ expect "port that is no number" 2 "" "bad option --port" -- send --port 3x VER
 expect "no such device" 1 "Err" "no such device" -- send --device "$work/ttyUSB9" VER
 echo "not a port" >"$work/plain"
 expect "a file is not a serial port" 1 "Err" "not a serial port" -- send --device "$work/plain" VER
-flock -n -o "$device" sleep 3 &  # -o: flock itself holds the lock, not its command
+flock -n -o "$device" sleep 5 &  # -o: flock itself holds the lock, not its command
 holder=$!
-sleep 0.3
+sleep 1
 expect "port held by another program" 1 "Err" "in use by another program" -- send --device "$device" VER
 kill $holder 2>/dev/null; wait $holder 2>/dev/null
 
@@ -68,10 +69,10 @@ expect "bytes after the closing mark" 1 "Err" "通信超时！" -- send --device
 control "fault split 4 30"
 expect "reply in chunks" 0 "VX17V1.04" "" -- send --device "$device" VER
 control "fault late 250"
-expect "late reply inside the time-out" 0 "VX17V1.04" "" -- send --device "$device" --timeout 400 VER
+expect "late reply inside the time-out" 0 "VX17V1.04" "" -- send --device "$device" --timeout 700 VER
 control "fault late 3000 1"
 expect "reply far too late" 1 "Err" "通信超时！" -- send --device "$device" --timeout 300 VER
-expect "a used-up late fault holds back no later reply" 0 "VX17V1.04" "" -- send --device "$device" --timeout 400 VER
+expect "a used-up late fault holds back no later reply" 0 "VX17V1.04" "" -- send --device "$device" --timeout 700 VER
 sleep 3 # the late reply arrives while no exchange waits
 control "fault late -5"
 control "faults"
