@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,13 @@ QLabel *label(QWidget *parent, const QString &name, const QString &caption, QRec
 QLabel *caption(QWidget *parent, const QString &forControl, const QString &text, QRect place)
 {
     return label(parent, QStringLiteral("Label_") + forControl, text, place);
+}
+
+void setPoints(QWidget *w, double points)
+{
+    QFont f = w->font();
+    f.setPointSizeF(points);
+    w->setFont(f);
 }
 
 } // namespace rx::shell::controls

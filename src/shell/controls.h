@@ -33,6 +33,9 @@ QLabel *label(QWidget *parent, const QString &name, const QString &caption, QRec
 // The caption beside a control, named "Label_" + the control's name.
 QLabel *caption(QWidget *parent, const QString &forControl, const QString &text, QRect place);
 
+// Sets a control's font size in points, keeping the rest of its font.
+void setPoints(QWidget *w, double points);
+
 // A designed place in the window's own units.
 inline QRect at(int x, int y, int w, int h)
 {

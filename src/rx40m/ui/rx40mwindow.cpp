@@ -24,13 +24,6 @@ namespace {
 
 constexpr int sampleIntervalMs = 80;
 
-void setPoints(QWidget *w, double points)
-{
-    QFont f = w->font();
-    f.setPointSizeF(points);
-    w->setFont(f);
-}
-
 } // namespace
 
 Rx40mWindow::Rx40mWindow(shell::frmTest &main, QWidget *parent)

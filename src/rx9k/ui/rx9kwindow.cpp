@@ -27,13 +27,6 @@ QLabel *unit(QWidget *parent, const QString &name, const QString &text, QRect pl
     return label(parent, name, text, place, false);
 }
 
-void setPoints(QWidget *w, double points)
-{
-    QFont f = w->font();
-    f.setPointSizeF(points);
-    w->setFont(f);
-}
-
 } // namespace
 
 Rx9kWindow::Rx9kWindow(shell::frmTest &main, QWidget *parent)
